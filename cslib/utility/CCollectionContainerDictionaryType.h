@@ -1,9 +1,9 @@
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <map>
-#include <optional>
-#include <ranges>
+#include <type_traits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -107,9 +107,61 @@ public:
 
     int Count() const { return static_cast<int>(m_ObjectList.size()); }
 
-    auto Keys() const { return std::views::keys(m_ObjectList); }
-    auto Values() { return std::views::values(m_ObjectList); }
-    auto Values() const { return std::views::values(m_ObjectList); }
+    // A live view of one side of the entries (keys or values), walked in key order.
+    template <typename Map, bool IsKey>
+    class View {
+    public:
+        using MapIterator = decltype(std::declval<Map&>().begin());
+        using Reference = std::conditional_t<IsKey, const KeyType&,
+                                             std::conditional_t<std::is_const_v<Map>, const ValueType&, ValueType&>>;
+
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = std::conditional_t<IsKey, KeyType, ValueType>;
+            using difference_type = std::ptrdiff_t;
+            using reference = Reference;
+
+            Iterator() = default;
+            explicit Iterator(MapIterator position) : m_position(position) {}
+            Reference operator*() const
+            {
+                if constexpr (IsKey) {
+                    return m_position->first;
+                } else {
+                    return m_position->second;
+                }
+            }
+            Iterator& operator++()
+            {
+                ++m_position;
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator before = *this;
+                ++m_position;
+                return before;
+            }
+            bool operator==(const Iterator&) const = default;
+
+        private:
+            MapIterator m_position{};
+        };
+
+        explicit View(Map& map) : m_map(&map) {}
+        Iterator begin() const { return Iterator(m_map->begin()); }
+        Iterator end() const { return Iterator(m_map->end()); }
+        std::size_t size() const { return m_map->size(); }
+        bool empty() const { return m_map->empty(); }
+
+    private:
+        Map* m_map;
+    };
+
+    View<const MapType, true> Keys() const { return View<const MapType, true>(m_ObjectList); }
+    View<MapType, false> Values() { return View<MapType, false>(m_ObjectList); }
+    View<const MapType, false> Values() const { return View<const MapType, false>(m_ObjectList); }
 
     MapType& ObjectList() { return m_ObjectList; }
     const MapType& ObjectList() const { return m_ObjectList; }
