@@ -1,0 +1,247 @@
+#include "cslib/utility/CDebugOut.h"
+
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <utility>
+
+#include "cslib/utility/CDirectoryInfo.h"
+#include "cslib/utility/CLogFile.h"
+#include "cslib/utility/Format.h"
+
+namespace CSLib::Utility {
+
+namespace {
+
+// Process-wide state of the log. Never destroyed, so that log lines written while the process
+// exits still find it.
+struct DebugOutState {
+    std::mutex defaultMutex;  // guards only the default pointer, which threads may swap
+    std::shared_ptr<CDebugOut> defaultOut;
+    std::string curDirectory;
+    CDebugOut::APPFORMAT appFormat = CDebugOut::APPFORMAT::INVALID_VALUE;
+    std::function<DateTime()> todaySource;
+};
+
+DebugOutState& State()
+{
+    static DebugOutState* state = new DebugOutState();
+    return *state;
+}
+
+// The date of a log file name's second "_"-separated part read as yyMMdd; none when the name
+// does not follow that scheme.
+std::optional<DateTime> DateOfLogFileName(const std::string& name)
+{
+    const std::size_t first = name.find('_');
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t second = name.find('_', first + 1);
+    const std::string part = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    if (part.size() != 6) {
+        return std::nullopt;
+    }
+    int digits[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (part[i] < '0' || part[i] > '9') {
+            return std::nullopt;
+        }
+        digits[i] = part[i] - '0';
+    }
+    return DateTime::TryCreate(2000 + digits[0] * 10 + digits[1], digits[2] * 10 + digits[3], digits[4] * 10 + digits[5]);
+}
+
+}  // namespace
+
+CDebugOut::CDebugOut() : CDebugOut("Default") {}
+
+CDebugOut::CDebugOut(const std::string& strFileName) : m_FileName(strFileName)
+{
+    m_OverdueDate = Today().AddDays(-7);
+    SetCurDirectory("..\\Log\\");
+    SetAppFormat(APPFORMAT::WINAPP);
+    _DeleteOverdueFiles();
+    // A pointer to a virtual member dispatches at call time, so a derived class's override is
+    // what DisplayMsg reaches, although the binding happens here in the base constructor.
+    m_DisplayLog = DDisplayMsg(this, &CDebugOut::_DisplayMsg);
+}
+
+CDebugOut::~CDebugOut() = default;
+
+void CDebugOut::Dispatch(LEVEL level, const char* title, const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    try {
+        const std::shared_ptr<CDebugOut> out = DefaultShared();
+        if (out->Level() <= level) {
+            out->DisplayMsg(false, level, title, strFormat, aArgs);
+        }
+    } catch (...) {
+        // Logging never fails its caller.
+    }
+}
+
+void CDebugOut::Log(const Value& strFormat) { Dispatch(LEVEL::DEBUG, "Debug", strFormat, {}); }
+void CDebugOut::Log(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::DEBUG, "Debug", strFormat, aArgs); }
+void CDebugOut::LogTrace(const Value& strFormat) { Dispatch(LEVEL::TRACE, "Trace", strFormat, {}); }
+void CDebugOut::LogTrace(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::TRACE, "Trace", strFormat, aArgs); }
+void CDebugOut::LogInfor(const Value& strFormat) { Dispatch(LEVEL::INFOR, "Infor", strFormat, {}); }
+void CDebugOut::LogInfor(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::INFOR, "Infor", strFormat, aArgs); }
+void CDebugOut::LogWarning(const Value& strFormat) { Dispatch(LEVEL::WARNING, "Warning", strFormat, {}); }
+void CDebugOut::LogWarning(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::WARNING, "Warning", strFormat, aArgs); }
+void CDebugOut::LogError(const Value& strFormat) { Dispatch(LEVEL::ERROR, "Error", strFormat, {}); }
+void CDebugOut::LogError(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::ERROR, "Error", strFormat, aArgs); }
+void CDebugOut::LogSystem(const Value& strFormat) { Dispatch(LEVEL::SYSTEM, "System", strFormat, {}); }
+void CDebugOut::LogSystem(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::SYSTEM, "System", strFormat, aArgs); }
+void CDebugOut::LogStack(const Value& strFormat) { Dispatch(LEVEL::STACK, "Stack", strFormat, {}); }
+void CDebugOut::LogStack(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::STACK, "Stack", strFormat, aArgs); }
+
+CDebugOut& CDebugOut::Default()
+{
+    return *DefaultShared();
+}
+
+std::shared_ptr<CDebugOut> CDebugOut::DefaultShared()
+{
+    DebugOutState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.defaultMutex);
+        if (state.defaultOut) {
+            return state.defaultOut;
+        }
+    }
+    // Built outside the lock: a constructor that logs must not wait on itself.
+    auto created = std::make_shared<CDebugOut>();
+    std::lock_guard<std::mutex> lock(state.defaultMutex);
+    if (!state.defaultOut) {
+        state.defaultOut = std::move(created);
+    }
+    return state.defaultOut;
+}
+
+void CDebugOut::SetDefault(std::shared_ptr<CDebugOut> value)
+{
+    DebugOutState& state = State();
+    std::shared_ptr<CDebugOut> previous;
+    {
+        std::lock_guard<std::mutex> lock(state.defaultMutex);
+        previous = std::exchange(state.defaultOut, std::move(value));
+    }
+    // `previous` is released here, outside the lock, in case its destructor logs.
+}
+
+const std::string& CDebugOut::CurDirectory()
+{
+    return State().curDirectory;
+}
+
+void CDebugOut::SetCurDirectory(const std::string& value)
+{
+    std::string directory = value;
+    CDirectoryInfo::Standardization(directory);
+    State().curDirectory = std::move(directory);
+}
+
+CDebugOut::APPFORMAT CDebugOut::AppFormat()
+{
+    return State().appFormat;
+}
+
+void CDebugOut::SetAppFormat(APPFORMAT value)
+{
+    State().appFormat = value;
+}
+
+void CDebugOut::SetTodaySource(std::function<DateTime()> source)
+{
+    State().todaySource = std::move(source);
+}
+
+DateTime CDebugOut::Today()
+{
+    const std::function<DateTime()>& source = State().todaySource;
+    return source ? source().Date() : DateTime::Today();
+}
+
+void CDebugOut::SetLineCnt(int nCount)
+{
+    m_LineCnt = nCount;
+    for (std::unique_ptr<CLogFile>* writer : {&m_logNormal, &m_logWarning, &m_logError}) {
+        if (*writer) {
+            (*writer)->SetLineCnt(nCount);
+        }
+    }
+}
+
+void CDebugOut::DisplayMsg(bool bPopUp, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
+                           const std::vector<Value>& aArgs)
+{
+    if (m_DisplayLog) {
+        m_DisplayLog(bPopUp, iLevel, strTitle, strFormat, aArgs);
+    }
+}
+
+void CDebugOut::_DisplayMsg(bool /*bPopUp*/, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
+                            const std::vector<Value>& aArgs)
+{
+    try {
+        const std::string text = aArgs.empty() ? strFormat.ToString()
+                                               : Format(strFormat.ToString(), std::span<const Value>(aArgs));
+        _WriteDebugFile(iLevel, strTitle, text);
+    } catch (...) {
+        // The message is lost; the caller goes on.
+    }
+}
+
+CLogFile& CDebugOut::Writer(std::unique_ptr<CLogFile>& writer, const char* suffix)
+{
+    if (!writer) {
+        writer = std::make_unique<CLogFile>(CurDirectory(), m_FileName, suffix);
+        if (m_LineCnt) {
+            writer->SetLineCnt(*m_LineCnt);
+        }
+    }
+    return *writer;
+}
+
+void CDebugOut::_WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const std::string& strFormat)
+{
+    if (!m_WriteFile) {
+        return;
+    }
+    const std::string line = strTitle + " : " + strFormat;
+    Writer(m_logNormal, "N").WriteLine(line);
+    if (iLevel == LEVEL::ERROR) {
+        Writer(m_logError, "E").WriteLine(line);
+    } else if (iLevel == LEVEL::WARNING) {
+        Writer(m_logWarning, "W").WriteLine(line);
+    }
+}
+
+void CDebugOut::_DeleteOverdueFiles()
+{
+    namespace fs = std::filesystem;
+    const std::string directory = CLogFile::ToHostPath(CurDirectory());
+    std::error_code error;
+    if (directory.empty() || !fs::is_directory(directory, error)) {
+        return;
+    }
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) {
+            continue;
+        }
+        const std::optional<DateTime> date = DateOfLogFileName(it->path().filename().string());
+        if (!date || *date >= m_OverdueDate) {
+            continue;
+        }
+        std::error_code removeError;
+        if (!fs::remove(it->path(), removeError) && removeError) {
+            DisplayMsg(false, LEVEL::ERROR, "Error",
+                       Value("cannot delete " + it->path().string() + ": " + removeError.message()), {});
+        }
+    }
+}
+
+}  // namespace CSLib::Utility

@@ -1,0 +1,89 @@
+#include "cslib/utility/CLogFile.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "cslib/utility/DateTime.h"
+
+namespace CSLib::Utility {
+
+CLogFile::CLogFile(std::string strDirectory, std::string strPrefixName, std::string strSuffixName)
+    : m_strDirectory(std::move(strDirectory)),
+      m_strPrefixName(std::move(strPrefixName)),
+      m_strSuffixName(std::move(strSuffixName))
+{
+}
+
+CLogFile::~CLogFile()
+{
+    Close();
+}
+
+std::string CLogFile::ToHostPath(const std::string& text)
+{
+    std::string path = text;
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return path;
+}
+
+bool CLogFile::Create()
+{
+    Close();
+    m_HasWriter = false;
+    m_iLineNum = 0;
+    try {
+        const std::string directory = ToHostPath(m_strDirectory);
+        if (!directory.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(directory, error);  // a failure shows when opening
+        }
+        m_CurrentPath = directory + m_strPrefixName + "_" + DateTime::Now().ToString("yyMMdd_HHmmss") + "_" +
+                        m_strSuffixName + ".Log";
+        // Appending, not truncating: a second rotation within the same second reaches the same
+        // name, and truncating would throw away the lines of the file it replaces.
+        m_StreamWriter = std::fopen(m_CurrentPath.c_str(), "ab");
+    } catch (...) {
+        m_StreamWriter = nullptr;
+    }
+    m_HasWriter = m_StreamWriter != nullptr;
+    return m_HasWriter;
+}
+
+void CLogFile::WriteLine(const std::string& strLine)
+{
+    if (!m_HasWriter) {
+        Create();
+    }
+    if (m_StreamWriter != nullptr) {
+        try {
+            std::string text = DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss");
+            text.reserve(text.size() + strLine.size() + 2);
+            text += ' ';
+            text += strLine;
+            text += '\n';
+            std::fwrite(text.data(), 1, text.size(), m_StreamWriter);
+            std::fflush(m_StreamWriter);
+        } catch (...) {
+            // The line is lost; the log goes on.
+        }
+    }
+    ++m_iLineNum;
+    if (m_iLineNum == m_iLineCnt) {
+        Create();
+    }
+}
+
+void CLogFile::Close()
+{
+    if (m_StreamWriter != nullptr) {
+        std::fclose(m_StreamWriter);
+        m_StreamWriter = nullptr;
+    }
+}
+
+}  // namespace CSLib::Utility
