@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace CSLib::Security {
+
+// MD5 digests as 32 uppercase hexadecimal characters, the form the manifests carry. Every
+// operation is stateless and may be called from any thread.
+//
+//   std::string digest = CMd5::EncodeFile(path);   // "" when the file cannot be read (logged)
+//   bool same = digest == record.HashOrMD5;        // exact text comparison, uppercase
+class CMd5 {
+public:
+    // Digest of the UTF-8 bytes of strValue.
+    static std::string EncodeString(std::string_view strValue);
+    // An absent string (null) gives the empty text, unlike the empty string, which has a digest.
+    static std::string EncodeString(const std::string* strValue);
+
+    // Digest of the file's whole content, read in large blocks and never held in memory whole.
+    // Any failure (missing file, no access, read error) goes to CDebugOut::LogError and gives "".
+    static std::string EncodeFile(std::string_view strFileName);
+};
+
+}  // namespace CSLib::Security
