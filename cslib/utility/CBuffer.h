@@ -98,6 +98,8 @@ public:
     // The storage itself (its size is the capacity), not a copy.
     std::vector<std::uint8_t>& Buffer() { return m_bytes; }
     const std::vector<std::uint8_t>& Buffer() const { return m_bytes; }
+    // The first unread byte, without the compaction that ReadIndex() performs.
+    const std::uint8_t* UnreadData() const { return m_bytes.data() + m_readIndex; }
     int Capacity() const { return static_cast<int>(m_bytes.size()); }
 
     bool CanRead() const { return m_writeIndex > m_readIndex; }
