@@ -1,5 +1,8 @@
 #include "launcher/AESHelper.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -97,25 +100,27 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
-ContextPtr MakeContext(bool encrypt, std::string_view key, std::string_view vector, const unsigned char* ivOverride,
-                       bool padding)
-{
-    SecretBytes<KEY_SIZE> keyBytes;
-    SecretBytes<BLOCK_SIZE> ivBytes;
-    if (Cipher() == nullptr || !MakeKeyBytes(key, keyBytes) || !MakeKeyBytes(vector, ivBytes)) {
-        return nullptr;
+// The key and the IV made from their texts, and a context keyed with them. The IV used at first
+// may be another block (see DecryptInto); SetIv puts the real one in without a new key schedule.
+class CipherContext {
+public:
+    bool Init(bool encrypt, std::string_view key, std::string_view vector, const unsigned char* firstIv, bool padding)
+    {
+        SecretBytes<KEY_SIZE> keyBytes;
+        if (Cipher() == nullptr || !MakeKeyBytes(key, keyBytes) || !MakeKeyBytes(vector, m_iv) || !m_ctx) {
+            return false;
+        }
+        const unsigned char* iv = firstIv != nullptr ? firstIv : m_iv.bytes.data();
+        return EVP_CipherInit_ex2(m_ctx.get(), Cipher(), keyBytes.bytes.data(), iv, encrypt ? 1 : 0, nullptr) == 1 &&
+               EVP_CIPHER_CTX_set_padding(m_ctx.get(), padding ? 1 : 0) == 1;
     }
-    ContextPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) {
-        return nullptr;
-    }
-    const unsigned char* iv = ivOverride != nullptr ? ivOverride : ivBytes.bytes.data();
-    if (EVP_CipherInit_ex2(ctx.get(), Cipher(), keyBytes.bytes.data(), iv, encrypt ? 1 : 0, nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0) != 1) {
-        return nullptr;
-    }
-    return ctx;
-}
+    bool SetIv() { return EVP_CipherInit_ex2(m_ctx.get(), nullptr, nullptr, m_iv.bytes.data(), -1, nullptr) == 1; }
+    EVP_CIPHER_CTX* Get() const { return m_ctx.get(); }
+
+private:
+    ContextPtr m_ctx{EVP_CIPHER_CTX_new()};
+    SecretBytes<BLOCK_SIZE> m_iv;
+};
 
 // Runs the cipher over size bytes; out may equal in (CBC in place), nothing else may overlap.
 bool Update(EVP_CIPHER_CTX* ctx, unsigned char* out, const unsigned char* in, std::size_t size, std::size_t& written)
@@ -134,20 +139,9 @@ bool Update(EVP_CIPHER_CTX* ctx, unsigned char* out, const unsigned char* in, st
     return true;
 }
 
-// Decrypts only the last block to read its PKCS#7 padding, so that a bad padding (the usual sign of
-// a wrong key) is found before any output is written. Returns the padding length, 0 when invalid.
-std::size_t CheckPadding(const unsigned char* data, std::size_t size, std::string_view key, std::string_view vector)
+// The PKCS#7 padding length of a decrypted last block, 0 when the padding is not valid.
+std::size_t PaddingLength(const SecretBytes<BLOCK_SIZE>& last)
 {
-    const unsigned char* previous = size > BLOCK_SIZE ? data + size - 2 * BLOCK_SIZE : nullptr;
-    ContextPtr ctx = MakeContext(false, key, vector, previous, false);
-    if (!ctx) {
-        return 0;
-    }
-    SecretBytes<BLOCK_SIZE> last;
-    std::size_t written = 0;
-    if (!Update(ctx.get(), last.bytes.data(), data + size - BLOCK_SIZE, BLOCK_SIZE, written) || written != BLOCK_SIZE) {
-        return 0;
-    }
     const std::size_t padding = last.bytes[BLOCK_SIZE - 1];
     if (padding == 0 || padding > BLOCK_SIZE) {
         return 0;
@@ -160,23 +154,53 @@ std::size_t CheckPadding(const unsigned char* data, std::size_t size, std::strin
 }
 
 // Decrypts a whole number of blocks into out (which may be data itself) and gives the plaintext
-// length, or nullopt. One EVP update call for any input below 1 GiB.
+// length, or nullopt. The last block is decrypted first, chained on the block before it, so that a
+// bad padding (the usual sign of a wrong key) is found before any output is written; then all of
+// data goes through one EVP update call (for anything below 1 GiB).
 std::optional<std::size_t> DecryptInto(unsigned char* out, const unsigned char* data, std::size_t size,
                                        std::string_view key, std::string_view vector)
 {
     if (size == 0 || size % BLOCK_SIZE != 0) {
         return std::nullopt;
     }
-    const std::size_t padding = CheckPadding(data, size, key, vector);
+    const unsigned char* lastBlock = data + size - BLOCK_SIZE;
+    const unsigned char* beforeLast = size > BLOCK_SIZE ? lastBlock - BLOCK_SIZE : nullptr;
+    CipherContext ctx;
+    SecretBytes<BLOCK_SIZE> last;
+    std::size_t written = 0;
+    if (!ctx.Init(false, key, vector, beforeLast, false) ||
+        !Update(ctx.Get(), last.bytes.data(), lastBlock, BLOCK_SIZE, written) || written != BLOCK_SIZE) {
+        return std::nullopt;
+    }
+    const std::size_t padding = PaddingLength(last);
     if (padding == 0) {
         return std::nullopt;
     }
-    ContextPtr ctx = MakeContext(false, key, vector, nullptr, false);
-    std::size_t written = 0;
-    if (!ctx || !Update(ctx.get(), out, data, size, written) || written != size) {
+    if (!ctx.SetIv() || !Update(ctx.Get(), out, data, size, written) || written != size) {
         return std::nullopt;
     }
     return size - padding;
+}
+
+// A zero-filled buffer of size bytes for the cipher to overwrite. Large buffers ask the kernel for
+// huge pages before their first touch: filling fresh memory one 4 KiB page at a time costs more
+// than the cipher itself, and with 2 MiB pages that cost almost disappears.
+std::vector<std::uint8_t> MakeOutput(std::size_t size)
+{
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    std::vector<std::uint8_t> buffer;
+    if (size >= 2 * hugePage) {
+        buffer.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+        const std::uintptr_t last = (begin + size) & ~(hugePage - 1);
+        if (last > first) {
+            // Only a hint; where it is refused the buffer simply uses normal pages.
+            (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        }
+    }
+    buffer.resize(size);
+    return buffer;
 }
 
 }  // namespace
@@ -184,17 +208,17 @@ std::optional<std::size_t> DecryptInto(unsigned char* out, const unsigned char* 
 std::optional<std::vector<std::uint8_t>> AESHelper::Encrypt(std::span<const std::uint8_t> data, std::string_view key,
                                                             std::string_view vector)
 {
-    ContextPtr ctx = MakeContext(true, key, vector, nullptr, true);
-    if (!ctx) {
+    CipherContext ctx;
+    if (!ctx.Init(true, key, vector, nullptr, true)) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> result((data.size() / BLOCK_SIZE + 1) * BLOCK_SIZE);
+    std::vector<std::uint8_t> result = MakeOutput((data.size() / BLOCK_SIZE + 1) * BLOCK_SIZE);
     std::size_t written = 0;
-    if (!Update(ctx.get(), result.data(), data.data(), data.size(), written)) {
+    if (!Update(ctx.Get(), result.data(), data.data(), data.size(), written)) {
         return std::nullopt;
     }
     int finalLength = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), result.data() + written, &finalLength) != 1 ||
+    if (EVP_CipherFinal_ex(ctx.Get(), result.data() + written, &finalLength) != 1 ||
         written + static_cast<std::size_t>(finalLength) != result.size()) {
         return std::nullopt;
     }
@@ -216,7 +240,7 @@ std::optional<std::vector<std::uint8_t>> AESHelper::Decrypt(std::span<const std:
     if (data.empty() || data.size() % BLOCK_SIZE != 0) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> result(data.size());
+    std::vector<std::uint8_t> result = MakeOutput(data.size());
     const std::optional<std::size_t> length = DecryptInto(result.data(), data.data(), data.size(), key, vector);
     if (!length) {
         return std::nullopt;
