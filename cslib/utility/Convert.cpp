@@ -62,7 +62,8 @@ std::optional<std::string> CleanFloatingText(std::string_view text, bool allowEx
         } else if (character == '.' && !seenPoint) {
             clean.push_back('.');
             seenPoint = true;
-        } else if (character == ',' && !seenPoint && seenDigit) {
+        } else if (character == ',' && !seenPoint && seenDigit && position + 1 < text.size() &&
+                   text[position + 1] >= '0' && text[position + 1] <= '9') {
             // Thousands separator between integer digits.
         } else {
             break;

@@ -182,7 +182,8 @@ std::optional<Decimal> Decimal::Parse(std::string_view text)
             scale += seenPoint ? 1 : 0;
         } else if (character == '.' && !seenPoint) {
             seenPoint = true;
-        } else if (character == ',' && !seenPoint && seenDigit) {
+        } else if (character == ',' && !seenPoint && seenDigit && position + 1 < text.size() &&
+                   text[position + 1] >= '0' && text[position + 1] <= '9') {
             // Thousands separator: accepted between integer digits.
         } else {
             return std::nullopt;

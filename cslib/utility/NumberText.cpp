@@ -167,7 +167,7 @@ std::string NumberText::ToGeneral() const
     }
     std::string result = negative ? "-" : "";
     const int exponent = pointPosition - 1;
-    if (exponent >= 15 || exponent < -5) {
+    if (exponent >= 15 || exponent < -4) {
         result.push_back(digits[0]);
         if (digits.size() > 1) {
             result.push_back('.');

@@ -39,7 +39,7 @@ struct NumberText {
     // Fixed point with exactly `decimals` digits after the point, "," between thousands when
     // `group`; a value that rounds to zero has no sign.
     std::string ToFixed(int decimals, bool group) const;
-    // The general form of a floating-point value: plain digits for exponents from -5 to 14,
+    // The general form of a floating-point value: plain digits for exponents from -4 to 14,
     // otherwise "d.dddE+XX" with at least two exponent digits ("1E+20", "1E-05").
     std::string ToGeneral() const;
 
