@@ -1,0 +1,94 @@
+#pragma once
+
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cslib/utility/CDebugOut.h"
+
+namespace LogTest {
+
+// A fresh temporary tree for one log test: the working directory moves to <root>/work, so the
+// default log folder "../Log/" is <root>/Log. The default output, the log directory text and
+// the working directory are put back afterwards, and the tree is removed.
+class LogTestDirectory {
+public:
+    LogTestDirectory()
+    {
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+        std::string pattern = (std::filesystem::temp_directory_path() / "cslib-log-XXXXXX").string();
+        m_root = mkdtemp(pattern.data());
+        std::filesystem::create_directories(m_root / "work");
+        m_previousCwd = std::filesystem::current_path();
+        std::filesystem::current_path(m_root / "work");
+        m_previousDefault = CSLib::Utility::CDebugOut::DefaultShared();
+        m_previousDirectory = CSLib::Utility::CDebugOut::CurDirectory();
+    }
+
+    ~LogTestDirectory()
+    {
+        CSLib::Utility::CDebugOut::SetDefault(m_previousDefault);
+        CSLib::Utility::CDebugOut::SetCurDirectory(m_previousDirectory);
+        std::error_code error;
+        std::filesystem::current_path(m_previousCwd, error);
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, error);
+        std::filesystem::remove_all(m_root, error);
+    }
+
+    LogTestDirectory(const LogTestDirectory&) = delete;
+    LogTestDirectory& operator=(const LogTestDirectory&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+    std::filesystem::path DefaultLogFolder() const { return m_root / "Log"; }
+
+    // The names of the files directly in `folder`, sorted.
+    static std::vector<std::string> FileNames(const std::filesystem::path& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The lines of every file in `folder` whose name ends with `ending`, file after file.
+    static std::vector<std::string> Lines(const std::filesystem::path& folder, const std::string& ending)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& name : FileNames(folder)) {
+            if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) {
+                continue;
+            }
+            std::ifstream in(folder / name);
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_previousCwd;
+    std::shared_ptr<CSLib::Utility::CDebugOut> m_previousDefault;
+    std::string m_previousDirectory;
+};
+
+}  // namespace LogTest
