@@ -1,5 +1,7 @@
 #include "cslib/security/CHash.h"
 
+#include "cslib/security/EncodedBytes.h"
+
 namespace CSLib::Security {
 
 std::uint32_t CHash::GetBKDRHash(std::string_view strValue)
@@ -11,6 +13,13 @@ std::uint32_t CHash::GetBKDRHash(std::string_view strValue)
         hash = hash * seed + static_cast<unsigned char>(c);
     }
     return hash & 0x7FFFFFFFu;
+}
+
+std::uint32_t CHash::GetBKDRHash(std::string_view strValue, std::string_view encoding)
+{
+    std::uint32_t hash = 0;
+    VisitEncodedBytes(strValue, encoding, [&hash](std::string_view bytes) { hash = GetBKDRHash(bytes); });
+    return hash;
 }
 
 }  // namespace CSLib::Security

@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "cslib/security/EncodedBytes.h"
 #include "cslib/utility/CDebugOut.h"
 
 namespace CSLib::Security {
@@ -99,6 +100,21 @@ std::string CMd5::EncodeString(const std::string* strValue)
         return {};
     }
     return EncodeString(std::string_view(*strValue));
+}
+
+std::string CMd5::EncodeString(std::string_view strValue, std::string_view encoding)
+{
+    std::string digest;
+    VisitEncodedBytes(strValue, encoding, [&digest](std::string_view bytes) { digest = EncodeString(bytes); });
+    return digest;
+}
+
+std::string CMd5::EncodeString(const std::string* strValue, std::string_view encoding)
+{
+    if (strValue == nullptr) {
+        return {};
+    }
+    return EncodeString(std::string_view(*strValue), encoding);
 }
 
 std::string CMd5::EncodeFile(std::string_view strFileName)

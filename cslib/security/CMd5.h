@@ -16,6 +16,11 @@ public:
     static std::string EncodeString(std::string_view strValue);
     // An absent string (null) gives the empty text, unlike the empty string, which has a digest.
     static std::string EncodeString(const std::string* strValue);
+    // Digest of strValue's bytes in the named encoding ("GB2312", "UTF-16LE", ...; see TextEncoding).
+    // A text the encoding cannot hold, or an unknown encoding, gives the empty text: no digest of
+    // some other bytes is ever passed off as the text's digest.
+    static std::string EncodeString(std::string_view strValue, std::string_view encoding);
+    static std::string EncodeString(const std::string* strValue, std::string_view encoding);
 
     // Digest of the file's whole content, read in large blocks and never held in memory whole.
     // Any failure (missing file, no access, read error) goes to CDebugOut::LogError and gives "".
