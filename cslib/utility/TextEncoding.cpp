@@ -32,8 +32,12 @@ std::string CanonicalName(std::string_view encoding)
 // One converter per call: a converter carries shift state and is not safe to share between threads.
 class Converter {
 public:
+    // An empty name would pick the locale's character set, and "//TRANSLIT" or "//IGNORE"
+    // suffixes would replace or drop characters instead of failing: neither is a named encoding.
     explicit Converter(std::string_view encoding)
-        : m_handle(iconv_open(CanonicalName(encoding).c_str(), "UTF-8"))
+        : m_handle(encoding.empty() || encoding.find('/') != std::string_view::npos
+                       ? reinterpret_cast<iconv_t>(-1)
+                       : iconv_open(CanonicalName(encoding).c_str(), "UTF-8"))
     {
     }
     ~Converter()
