@@ -20,11 +20,20 @@ public:
     OptionalText() = default;
     OptionalText(std::nullopt_t) {}
     OptionalText(std::nullptr_t) {}
-    OptionalText(const char* text) : m_present(text != nullptr), m_text(text != nullptr ? text : "") {}
+    OptionalText(const char* text)
+        : m_present(text != nullptr), m_text(text != nullptr ? std::string_view(text) : std::string_view())
+    {
+    }
     OptionalText(std::string_view text) : m_present(true), m_text(text) {}
     OptionalText(const std::string& text) : m_present(true), m_text(text) {}
-    OptionalText(const std::string* text) : m_present(text != nullptr), m_text(text != nullptr ? *text : "") {}
-    OptionalText(const std::optional<std::string>& text) : m_present(text.has_value()), m_text(text ? *text : "") {}
+    OptionalText(const std::string* text)
+        : m_present(text != nullptr), m_text(text != nullptr ? std::string_view(*text) : std::string_view())
+    {
+    }
+    OptionalText(const std::optional<std::string>& text)
+        : m_present(text.has_value()), m_text(text ? std::string_view(*text) : std::string_view())
+    {
+    }
 
     bool HasValue() const { return m_present; }
     bool IsAbsentOrEmpty() const { return !m_present || m_text.empty(); }

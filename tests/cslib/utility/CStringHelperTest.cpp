@@ -37,6 +37,21 @@ TEST(CStringHelperTest, Int32ConversionFallsBackToTheDefault)
     }
 }
 
+TEST(CStringHelperTest, AbsentAndPresentTextSources)
+{
+    // Texts longer than any small-string buffer, so a dangling view would be caught.
+    const std::string text = "                                                  42";
+    const std::optional<std::string> optionalText = text;
+    const std::optional<std::string> absent;
+    EXPECT_EQ(CStringHelper::ToInt32(&text, 0), 42);
+    EXPECT_EQ(CStringHelper::ToInt32(optionalText, 0), 42);
+    EXPECT_EQ(CStringHelper::ToInt32(absent, 7), 7);
+    EXPECT_EQ(CStringHelper::ToInt32(std::string_view(text), 0), 42);
+    EXPECT_EQ(CStringHelper::ToInt32(text.c_str(), 0), 42);
+    EXPECT_TRUE(OptionalText("").HasValue());
+    EXPECT_FALSE(OptionalText(absent).HasValue());
+}
+
 TEST(CStringHelperTest, EveryTypedConversion)
 {
     EXPECT_EQ(CStringHelper::ToByte("255", 1), 255);
