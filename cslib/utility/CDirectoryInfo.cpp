@@ -36,7 +36,10 @@ bool CDirectoryInfo::ProcessDirectory(const std::string& directory, bool bRecurs
     std::vector<std::filesystem::path> subdirectories;
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
         if (entry.is_directory()) {
-            subdirectories.push_back(entry.path());
+            // A linked directory is not descended into: a link to an ancestor would never end.
+            if (!entry.is_symlink()) {
+                subdirectories.push_back(entry.path());
+            }
         } else if (entry.is_regular_file() && MatchesPattern(entry.path().filename().string(), strPattern)) {
             files.push_back(entry.path());
         }

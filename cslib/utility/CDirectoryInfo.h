@@ -26,6 +26,7 @@ public:
     // False without a handler; true otherwise, also for a missing directory (nothing visited).
     // Files of a directory come before those of its subdirectories (depth first). `strPattern`
     // matches whole file names: '*' any run of characters, '?' one character (code point).
+    // Linked subdirectories are not walked, so a link back to an ancestor cannot loop.
     // A failure of the handler or of the file system (std::filesystem::filesystem_error) ends
     // the walk and reaches the caller.
     bool ProcessFiles(bool bRecursion, std::string_view strPattern);

@@ -78,6 +78,13 @@ TEST_F(CDirectoryInfoTest, MatchesThePatternAndWalksDepthFirst)
     EXPECT_EQ(position("a/b/Log_4.xml"), position("a/Log_3.xml") + 1);
 }
 
+TEST_F(CDirectoryInfoTest, LinkToAnAncestorDoesNotLoop)
+{
+    Touch("a/Log_1.xml");
+    fs::create_directory_symlink(m_root, m_root / "a" / "loop");
+    EXPECT_EQ(Walk(true, "*.xml"), (std::vector<std::string>{"a/Log_1.xml"}));
+}
+
 TEST_F(CDirectoryInfoTest, HandlerFailureReachesTheCaller)
 {
     Touch("one.txt");
