@@ -13,15 +13,20 @@ bin="$root/build/release/bin"
 runs=5
 
 cd "$root" || exit 1
-if [[ ! -f build/release/build.ninja ]]; then
-    cmake --preset release >/dev/null || echo "compare-core: configuring the release preset failed" >&2
-fi
-if ! cmake --build --preset release --parallel "${COMPARE_JOBS:-4}" >/dev/null; then
-    echo "compare-core: the release build had errors; timing what was built" >&2
-fi
-
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# The build's own output is kept out of the report and shown only when the build fails.
+if [[ ! -f build/release/build.ninja ]]; then
+    cmake --preset release >"$tmp/configure.log" 2>&1 || {
+        cat "$tmp/configure.log" >&2
+        echo "compare-core: configuring the release preset failed" >&2
+    }
+fi
+if ! cmake --build --preset release --parallel "${COMPARE_JOBS:-4}" >"$tmp/build.log" 2>&1; then
+    grep -E "error|FAILED" "$tmp/build.log" | head -20 >&2
+    echo "compare-core: the release build had errors; timing what was built" >&2
+fi
 
 # best_seconds RUNS CMD...: the shortest wall time of RUNS runs of CMD, output discarded.
 best_seconds() {
