@@ -1,14 +1,12 @@
 #include "launcher/AESHelper.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <memory>
