@@ -21,10 +21,8 @@ class Counter {
 public:
     void Increment()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_count;
-        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
         m_changed.notify_all();
     }
     int Value()
@@ -214,6 +212,8 @@ TEST_F(CSimpleThreadPoolTest, CallbackTimersFireWithTheirStateAndPeriod)
     LetTimePass();
     EXPECT_EQ(once.Value(), 1);
     EXPECT_EQ(never.Value(), 0);
+    // The pool still holds the timers; dispose them before the counters they use go away.
+    Pool().FinishAll();
 }
 
 TEST_F(CSimpleThreadPoolTest, NoCallStartsAfterDispose)
@@ -286,8 +286,8 @@ TEST_F(CSimpleThreadPoolTest, IntervalTimerStartsStoppedAndRaisesElapsedRepeated
 
 TEST_F(CSimpleThreadPoolTest, IntervalTimerWithoutAutoResetRaisesOnce)
 {
-    CIntervalTimer timer;
     Counter ticks;
+    CIntervalTimer timer;
     timer.AddElapsed(Delegate<>(&ticks, [&] {
         ticks.Increment();
         throw std::runtime_error("handler failed");  // logged; the timer carries on
