@@ -1,11 +1,34 @@
 #include "cslib/utility/CStream.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "cslib/utility/Utf8.h"
 
 namespace CSLib::Utility {
+
+namespace {
+
+bool IsAscii(const std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        if ((word & 0x8080'8080'8080'8080ULL) != 0) {
+            return false;
+        }
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool CStream::Write(const std::string& strVal) noexcept
 {
@@ -110,10 +133,14 @@ bool CStream::Read(std::string& strVal) noexcept
             return false;
         }
         const std::uint8_t* start = m_buffer.UnreadData();
-        std::string text = Utf8::MakeWellFormed(
-            std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(count)));
+        const std::string_view bytes(reinterpret_cast<const char*>(start), static_cast<std::size_t>(count));
+        if (IsAscii(start, static_cast<std::size_t>(count))) {
+            // Reuses the target's storage: no allocation for the common short ASCII text.
+            strVal.assign(bytes);
+        } else {
+            strVal = Utf8::MakeWellFormed(bytes);
+        }
         m_buffer.ReadFlip(count);
-        strVal = std::move(text);
         return true;
     });
 }

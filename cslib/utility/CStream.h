@@ -159,10 +159,18 @@ private:
     template <typename T>
     bool ReadFixed(T& value) noexcept
     {
-        std::uint8_t bytes[sizeof(T)];
-        if (m_buffer.ReadRaw(bytes, static_cast<int>(sizeof(T))) != static_cast<int>(sizeof(T))) {
+        constexpr int width = static_cast<int>(sizeof(T));
+        const int unread = m_buffer.ReadSize();
+        if (unread < width) {
+            // Too few bytes: what there was is consumed, which resets both positions.
+            if (unread > 0) {
+                m_buffer.ReadFlip(unread);
+            }
             return false;
         }
+        std::uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, m_buffer.UnreadData(), sizeof(T));
+        m_buffer.ReadFlip(width);
         if constexpr (std::endian::native == std::endian::big) {
             for (std::size_t i = 0; i < sizeof(T) / 2; ++i) {
                 std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
@@ -180,7 +188,14 @@ private:
         return value;
     }
 
-    CBuffer m_buffer;
+    // The stream's own buffer is never a derived one; saying so lets the compiler bind the per-value
+    // WriteReserve calls statically and inline them.
+    class StreamBuffer final : public CBuffer {
+    public:
+        using CBuffer::CBuffer;
+    };
+
+    StreamBuffer m_buffer;
 };
 
 }  // namespace CSLib::Utility
