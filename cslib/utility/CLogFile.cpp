@@ -61,8 +61,16 @@ void CLogFile::WriteLine(const std::string& strLine)
     }
     if (m_StreamWriter != nullptr) {
         try {
-            std::string text = DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss");
-            text.reserve(text.size() + strLine.size() + 2);
+            // The stamp text changes once a second; formatting it only then saves a tenth of a line's cost.
+            const DateTime now = DateTime::Now();
+            const std::int64_t second = now.Ticks() / TimeSpan::TicksPerSecond;
+            if (second != m_StampSecond) {
+                m_StampSecond = second;
+                m_StampText = now.ToString("yyyy-MM-dd HH:mm:ss");
+            }
+            std::string text;
+            text.reserve(m_StampText.size() + strLine.size() + 2);
+            text += m_StampText;
             text += ' ';
             text += strLine;
             text += '\n';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,8 @@ private:
     int m_iLineNum = 0;
     int m_iLineCnt = 100000;
     std::string m_CurrentPath;
+    std::int64_t m_StampSecond = -1;  // local second of m_StampText
+    std::string m_StampText;
 };
 
 }  // namespace CSLib::Utility
