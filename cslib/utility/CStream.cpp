@@ -30,13 +30,20 @@ bool IsAscii(const std::uint8_t* bytes, std::size_t count)
 
 }  // namespace
 
+bool CStream::ReserveCounted(std::size_t count)
+{
+    // The count and the bytes are reserved together, so a failure leaves the write position unchanged.
+    constexpr std::size_t limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 4;
+    return count <= limit && m_buffer.WriteReserve(static_cast<int>(count) + 4);
+}
+
 bool CStream::Write(const std::string& strVal) noexcept
 {
     return Guard([&] {
         if (strVal.empty()) {
             return Write(std::int32_t{0});
         }
-        if (strVal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        if (!ReserveCounted(strVal.size())) {
             return false;
         }
         const auto count = static_cast<std::int32_t>(strVal.size());
@@ -59,13 +66,19 @@ bool CStream::Write(const char* strVal) noexcept
 
 bool CStream::Write(const Decimal& dVal) noexcept
 {
-    const std::array<std::int32_t, 4> words = dVal.GetBits();
-    for (const std::int32_t word : words) {
-        if (!Write(word)) {
+    return Guard([&] {
+        // Room for all four words first, so a refused growth cannot leave part of the value behind.
+        if (!m_buffer.WriteReserve(16)) {
             return false;
         }
-    }
-    return true;
+        const std::array<std::int32_t, 4> words = dVal.GetBits();
+        for (const std::int32_t word : words) {
+            if (!Write(word)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool CStream::Write(const DateTime& dtVal) noexcept
@@ -76,7 +89,7 @@ bool CStream::Write(const DateTime& dtVal) noexcept
 bool CStream::Write(const std::vector<std::uint8_t>& bufVal) noexcept
 {
     return Guard([&] {
-        if (bufVal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        if (!ReserveCounted(bufVal.size())) {
             return false;
         }
         const auto count = static_cast<std::int32_t>(bufVal.size());

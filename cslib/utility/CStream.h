@@ -127,6 +127,8 @@ public:
     void Reset() { m_buffer.Reset(); }
 
 private:
+    bool ReserveCounted(std::size_t count);
+
     template <typename F>
     static bool Guard(F&& body) noexcept
     {
