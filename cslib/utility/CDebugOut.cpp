@@ -166,6 +166,7 @@ DateTime CDebugOut::Today()
 
 void CDebugOut::SetLineCnt(int nCount)
 {
+    std::lock_guard<std::mutex> lock(m_WriteMutex);
     m_LineCnt = nCount;
     for (std::unique_ptr<CLogFile>* writer : {&m_logNormal, &m_logWarning, &m_logError}) {
         if (*writer) {
@@ -211,6 +212,7 @@ void CDebugOut::_WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const
         return;
     }
     const std::string line = strTitle + " : " + strFormat;
+    std::lock_guard<std::mutex> lock(m_WriteMutex);
     Writer(m_logNormal, "N").WriteLine(line);
     if (iLevel == LEVEL::ERROR) {
         Writer(m_logError, "E").WriteLine(line);

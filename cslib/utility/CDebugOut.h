@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -27,6 +28,9 @@ class CLogFile;
 // trailing "/", so the default "..\Log\" reads back as "../Log/", the folder beside the working
 // directory, and "logs\x" as "logs/x/". Logging never throws into the caller: a folder that cannot be created, a file that
 // cannot be opened or a line that cannot be written only lose that line.
+//
+// The thread pool and the timers log from their own threads, so the default file writing takes
+// a lock per output object; everything else is meant for one thread at a time.
 //
 // A derived output overrides SetLineCnt, _WriteDebugFile and _DisplayMsg and installs itself with
 // SetDefault. The base constructor binds DisplayLog to _DisplayMsg through the virtual slot, so
@@ -139,6 +143,7 @@ private:
     DateTime m_OverdueDate;
     DDisplayMsg m_DisplayLog;
     std::optional<int> m_LineCnt;  // set by SetLineCnt, given to writers created later
+    std::mutex m_WriteMutex;       // guards the three writers
 };
 
 }  // namespace CSLib::Utility

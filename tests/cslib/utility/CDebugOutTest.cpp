@@ -9,6 +9,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/LogTestDirectory.h"
@@ -274,4 +275,28 @@ TEST(CDebugOutTest, UnwritableFolderLosesLinesWithoutThrowing)
     InstallOutput(dir.Root() / "blocker" / "logs");
     EXPECT_NO_THROW(CDebugOut::LogError("lost"));
     EXPECT_NO_THROW(CDebugOut::Log("lost too"));
+}
+
+TEST(CDebugOutTest, LinesFromSeveralThreadsAreAllWritten)
+{
+    LogTestDirectory dir;
+    auto out = std::make_shared<CDebugOut>("T");
+    CDebugOut::SetCurDirectory((dir.Root() / "logs").string());
+    CDebugOut::SetDefault(out);
+    out->SetLineCnt(7);  // many rotations while the threads write
+    constexpr int threadCount = 4;
+    constexpr int linesPerThread = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < linesPerThread; ++i) {
+                CDebugOut::LogError("thread {0} line {1}", t, i);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(LogTestDirectory::Lines(dir.Root() / "logs", "_N.Log").size(), std::size_t{threadCount * linesPerThread});
+    EXPECT_EQ(LogTestDirectory::Lines(dir.Root() / "logs", "_E.Log").size(), std::size_t{threadCount * linesPerThread});
 }
