@@ -75,13 +75,15 @@ bool EqualsIgnoreCase(std::string_view text, std::string_view word)
     return true;
 }
 
-// Reads between minDigits and maxDigits decimal digits at `pos`.
+// Reads between minDigits and maxDigits decimal digits at `pos`. Long runs saturate at a value no
+// field accepts, so a pattern like "yyyyyyyyyyyy" cannot wrap into a valid year.
 bool ReadDigits(std::string_view text, std::size_t& pos, int minDigits, int maxDigits, std::int64_t& value)
 {
+    constexpr std::int64_t saturated = 999'999'999;
     value = 0;
     int count = 0;
     while (count < maxDigits && pos < text.size() && IsDigit(text[pos])) {
-        value = value * 10 + (text[pos] - '0');
+        value = value >= saturated / 10 ? saturated : value * 10 + (text[pos] - '0');
         ++pos;
         ++count;
     }

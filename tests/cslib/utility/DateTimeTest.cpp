@@ -197,6 +197,9 @@ TEST_F(DateTimeTest, ParseExactMatchesTheWholeText)
         {"", "yyyy-MM-dd", false, ""},
         {"2024-03-01", "", false, ""},
         {"12345-03-01", "yyyy-MM-dd", false, ""},
+        {"002024-03-01", "yyyyyy-MM-dd", true, "2024-03-01 00:00:00.0000000"},
+        // Twelve digits would wrap to 2024 in 32 bits; they must read as an impossible year.
+        {"004294969320", "yyyyyyyyyyyy", false, ""},
     };
     for (const Case& c : cases) {
         const std::optional<DateTime> parsed = DateTime::ParseExact(c.text, c.pattern);
