@@ -93,13 +93,16 @@ public:
     std::int64_t ToBinary() const;
     static std::optional<DateTime> FromBinary(std::int64_t data);
 
-    // Custom formats: yyyy yy MM M dd d HH H hh h mm m ss s fff... FFF... tt, quoted 'literal' and
-    // \x escapes; every other character stands for itself.
+    // Custom formats: yyyy yy y MM M dd d HH H hh h mm m ss s f... F... (1-7 digits; F drops trailing
+    // zeros) tt t, MMM MMMM ddd dddd (English names), 'literal' or "literal", and \x escapes; every
+    // other character stands for itself.
     std::string ToString(std::string_view pattern) const;
     // The general form: "yyyy-MM-dd HH:mm:ss".
     std::string ToString() const;
 
-    // Exact parse against a custom pattern; the whole text must match.
+    // Exact parse against a custom pattern; the whole text must match. Two-letter fields need two
+    // digits, one-letter fields take one or two; two-digit years fall into 1950-2049; a pattern without
+    // a date takes today's.
     static std::optional<DateTime> ParseExact(std::string_view text, std::string_view pattern,
                                               DateTimeKind kind = DateTimeKind::Unspecified);
     // Lenient parse of "y-M-d[ H:m[:s[.f]]]" (also with '/'), surrounding white space allowed.

@@ -263,6 +263,13 @@ TEST_F(DateTimeTest, BinaryFormKeepsKindAndStoresLocalAsUtc)
         EXPECT_EQ(back->Kind(), value.Kind());
     }
 
+    // The offset is the one in force at the moment: daylight saving in summer.
+    UseZone("America/New_York");
+    const DateTime summer(2024, 7, 1, 8, 0, 0, 0, DateTimeKind::Local);
+    EXPECT_EQ(summer.ToBinary() & 0x3FFF'FFFF'FFFF'FFFF, DateTime(2024, 7, 1, 12, 0, 0).Ticks());
+    EXPECT_EQ(DateTime::FromBinary(summer.ToBinary())->Ticks(), summer.Ticks());
+    UseZone("Asia/Shanghai");
+
     // A local value read on a machine in another zone comes back as that zone's local time.
     const std::int64_t stored = local.ToBinary();
     UseZone("UTC");
