@@ -55,7 +55,7 @@ public:
 
     template <typename Callable>
         requires(!std::is_same_v<std::decay_t<Callable>, Delegate> &&
-                 !std::is_convertible_v<Callable, void (*)(Args...)> &&
+                 !std::is_pointer_v<std::decay_t<Callable>> &&
                  !std::is_same_v<std::decay_t<Callable>, std::nullptr_t> &&
                  std::is_invocable_v<Callable&, Args...>)
     Delegate(Callable callable) : m_invoke(std::move(callable)), m_function(typeid(Callable))
