@@ -224,7 +224,7 @@ void CDebugOut::_WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const
 void CDebugOut::_DeleteOverdueFiles()
 {
     namespace fs = std::filesystem;
-    const std::string directory = CLogFile::ToHostPath(CurDirectory());
+    const std::string directory = CDirectoryInfo::ToHostPath(CurDirectory());
     std::error_code error;
     if (directory.empty() || !fs::is_directory(directory, error)) {
         return;

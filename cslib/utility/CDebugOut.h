@@ -24,9 +24,10 @@ class CLogFile;
 //   CDebugOut::LogWarning("disk almost full");
 //   CDebugOut::Log("loaded {0} files in {1} s", {count, seconds});
 //
-// The directory text is normalised by CDirectoryInfo::Standardization: "/" separators and a
-// trailing "/", so the default "..\Log\" reads back as "../Log/", the folder beside the working
-// directory, and "logs\x" as "logs/x/". Logging never throws into the caller: a folder that cannot be created, a file that
+// The directory text is normalised by CDirectoryInfo::Standardization: "\" separators and a
+// trailing "\" ("logs/x" reads back as "logs\x\"). Files are opened at CDirectoryInfo::ToHostPath
+// of it, so the default "..\Log\" is the folder "../Log/" beside the working directory.
+// Logging never throws into the caller: a folder that cannot be created, a file that
 // cannot be opened or a line that cannot be written only lose that line.
 //
 // The thread pool and the timers log from their own threads, so the default file writing takes

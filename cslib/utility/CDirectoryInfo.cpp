@@ -19,7 +19,7 @@ bool CDirectoryInfo::ProcessFiles(bool bRecursion, std::string_view strPattern)
     if (!m_ProcessFile) {
         return false;
     }
-    return ProcessDirectory(m_Directory, bRecursion, strPattern);
+    return ProcessDirectory(ToHostPath(m_Directory), bRecursion, strPattern);
 }
 
 bool CDirectoryInfo::ProcessDirectory(const std::string& directory, bool bRecursion, std::string_view strPattern)
@@ -61,13 +61,24 @@ void CDirectoryInfo::Standardization(std::string& strPath)
         return;
     }
     for (char& character : strPath) {
+        if (character == '/') {
+            character = '\\';
+        }
+    }
+    if (strPath.back() != '\\') {
+        strPath.push_back('\\');
+    }
+}
+
+std::string CDirectoryInfo::ToHostPath(std::string_view text)
+{
+    std::string path(text);
+    for (char& character : path) {
         if (character == '\\') {
             character = '/';
         }
     }
-    if (strPath.back() != '/') {
-        strPath.push_back('/');
-    }
+    return path;
 }
 
 bool CDirectoryInfo::MatchesPattern(std::string_view name, std::string_view pattern)

@@ -31,9 +31,15 @@ public:
     // the walk and reaches the caller.
     bool ProcessFiles(bool bRecursion, std::string_view strPattern);
 
-    // Directory text normalisation: the empty text stays empty; otherwise every separator
-    // becomes "/" and the text ends with "/" ("..\\Log" and "../Log" give "../Log/").
+    // Directory text normalisation: the empty text stays empty; otherwise every "/" becomes "\\"
+    // and the text ends with "\\" ("../Log" gives "..\\Log\\"). The text is the portable form that
+    // callers store and compare; ToHostPath turns it into a path of this file system.
     static void Standardization(std::string& strPath);
+
+    // The host path for a directory text: every "\\" becomes "/", so "..\\Log\\" is the folder
+    // "../Log/" beside the working directory. Every file-system use of a directory text goes
+    // through here.
+    static std::string ToHostPath(std::string_view text);
 
     // True when the whole of `name` matches the wildcard `pattern`.
     static bool MatchesPattern(std::string_view name, std::string_view pattern);

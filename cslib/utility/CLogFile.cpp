@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "cslib/utility/CDirectoryInfo.h"
 #include "cslib/utility/DateTime.h"
 
 namespace CSLib::Utility {
@@ -20,24 +21,13 @@ CLogFile::~CLogFile()
     Close();
 }
 
-std::string CLogFile::ToHostPath(const std::string& text)
-{
-    std::string path = text;
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
-
 bool CLogFile::Create()
 {
     Close();
     m_HasWriter = false;
     m_iLineNum = 0;
     try {
-        const std::string directory = ToHostPath(m_strDirectory);
+        const std::string directory = CDirectoryInfo::ToHostPath(m_strDirectory);
         if (!directory.empty()) {
             std::error_code error;
             std::filesystem::create_directories(directory, error);  // a failure shows when opening

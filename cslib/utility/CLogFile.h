@@ -33,8 +33,6 @@ public:
     void WriteLine(const std::string& strLine);
     void Close();
 
-    // The host path for a directory text: every "\" becomes "/".
-    static std::string ToHostPath(const std::string& text);
 
 private:
     std::string m_strDirectory;

@@ -188,7 +188,7 @@ TEST(CDebugOutTest, CurDirectoryIsNormalised)
         const char* input;
         const char* expected;
     };
-    const Case cases[] = {{"logs/x", "logs/x/"}, {"logs\\x", "logs/x/"}, {"logs/x/", "logs/x/"}, {"", ""}};
+    const Case cases[] = {{"logs/x", "logs\\x\\"}, {"logs\\x", "logs\\x\\"}, {"logs/x/", "logs\\x\\"}, {"", ""}};
     LogTestDirectory dir;
     for (const Case& c : cases) {
         CDebugOut::SetCurDirectory(c.input);
@@ -203,7 +203,7 @@ TEST(CDebugOutTest, ConstructionResetsDirectoryAndLaterChangesAffectNewWriters)
     CDebugOut::SetCurDirectory((dir.Root() / "early").string());
     CDebugOut::SetAppFormat(CDebugOut::APPFORMAT::IOSAPP);
     CDebugOut::Log("first");  // creates the default output, which resets both
-    EXPECT_EQ(CDebugOut::CurDirectory(), "../Log/");
+    EXPECT_EQ(CDebugOut::CurDirectory(), "..\\Log\\");
     EXPECT_EQ(CDebugOut::AppFormat(), CDebugOut::APPFORMAT::WINAPP);
     EXPECT_EQ(CDebugOut::Default().FileName(), "Default");
     EXPECT_FALSE(std::filesystem::exists(dir.Root() / "early"));

@@ -119,13 +119,14 @@ TEST(CDirectoryInfoStandardizationTest, NormalisesSeparatorsAndEndsWithOne)
         const char* path;
         const char* expected;
     };
-    const Case cases[] = {{"", ""}, {"../Log", "../Log/"}, {"..\\Log\\", "../Log/"}, {"../Log/", "../Log/"},
-                          {"/", "/"}, {"a\\b/c", "a/b/c/"}};
+    const Case cases[] = {{"", ""},       {"../Log", "..\\Log\\"}, {"..\\Log\\", "..\\Log\\"}, {"../Log/", "..\\Log\\"},
+                          {"/", "\\"},     {"a\\b/c", "a\\b\\c\\"}};
     for (const Case& testCase : cases) {
         std::string path = testCase.path;
         CDirectoryInfo::Standardization(path);
         EXPECT_EQ(path, testCase.expected) << testCase.path;
     }
+    EXPECT_EQ(CDirectoryInfo::ToHostPath("..\\Log\\deep\\"), "../Log/deep/");
 }
 
 }  // namespace

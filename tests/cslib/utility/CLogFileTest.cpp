@@ -49,7 +49,6 @@ TEST(CLogFileTest, BackslashDirectoryTextMapsToFolders)
     CLogFile file("..\\Log\\deep\\", "P", "N");  // relative to the working directory <root>/work
     file.WriteLine("x");
     EXPECT_EQ(Texts(dir.Root() / "Log" / "deep"), std::vector<std::string>{"x"});
-    EXPECT_EQ(CLogFile::ToHostPath("a\\b\\"), "a/b/");
 }
 
 TEST(CLogFileTest, RotatesAfterLineCntWithoutLosingLines)
