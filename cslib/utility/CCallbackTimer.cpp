@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cslib/utility/CDebugOut.h"
+#include "cslib/utility/WorkerThread.h"
 
 namespace CSLib::Utility {
 
@@ -89,14 +90,7 @@ void CCallbackTimer::Dispose()
         m_state->changed.notify_all();
         worker = std::move(m_state->worker);
     }
-    if (!worker.joinable()) {
-        return;
-    }
-    if (worker.get_id() == std::this_thread::get_id()) {
-        worker.detach();
-    } else {
-        worker.join();
-    }
+    JoinOrDetachSelf(worker);
 }
 
 bool CCallbackTimer::Disposed() const

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cslib/utility/CDebugOut.h"
+#include "cslib/utility/WorkerThread.h"
 #include "cslib/utility/Event.h"
 
 namespace CSLib::Utility {
@@ -148,15 +149,7 @@ void CIntervalTimer::Close()
         m_state->changed.notify_all();
         worker = std::move(m_state->worker);
     }
-    if (!worker.joinable()) {
-        return;
-    }
-    if (worker.get_id() == std::this_thread::get_id()) {
-        // Closed from its own handler: the worker sees the flag and ends when the handler returns.
-        worker.detach();
-    } else {
-        worker.join();
-    }
+    JoinOrDetachSelf(worker);
 }
 
 void CIntervalTimer::AddElapsed(const Delegate<>& handler)

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "cslib/utility/CDebugOut.h"
+#include "cslib/utility/WorkerThread.h"
 
 namespace CSLib::Utility {
 
@@ -145,14 +146,7 @@ bool CSimpleThreadPool::StopRequested()
 void CSimpleThreadPool::StopAndJoin(ThreadRecord& record)
 {
     record.flags->stopRequested.store(true);
-    if (!record.thread.joinable()) {
-        return;
-    }
-    if (record.thread.get_id() == std::this_thread::get_id()) {
-        record.thread.detach();
-    } else {
-        record.thread.join();
-    }
+    JoinOrDetachSelf(record.thread);
 }
 
 std::string CSimpleThreadPool::NewGuidText()

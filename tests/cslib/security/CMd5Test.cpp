@@ -1,4 +1,5 @@
 #include "cslib/security/CMd5.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,6 @@ class CMd5FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cmd5test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         // A new output looks after the log folder beside the working directory; keep that inside
         // the test's own folder.
         const std::filesystem::path previousCwd = std::filesystem::current_path();
@@ -92,8 +90,6 @@ protected:
     void TearDown() override
     {
         CDebugOut::SetDefault(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
 
     std::string WriteFile(const std::string& name, const std::string& content)
@@ -110,7 +106,8 @@ protected:
         std::string firstArgument;
     };
 
-    std::filesystem::path m_dir;
+    TestSupport::TemporaryDirectory m_temp{"cmd5test"};
+    const std::filesystem::path m_dir = m_temp.Path();
     std::vector<Message> m_messages;
 };
 

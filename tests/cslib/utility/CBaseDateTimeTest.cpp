@@ -1,4 +1,5 @@
 #include "cslib/utility/CBaseDateTime.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 
 class CBaseDateTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
+    void SetUp() override { TestSupport::UseTimeZone("Asia/Shanghai"); }
 };
 
 using RangeFunction = bool (*)(DateTime&, DateTime&, const DateTime&);

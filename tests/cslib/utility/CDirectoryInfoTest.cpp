@@ -1,4 +1,5 @@
 #include "cslib/utility/CDirectoryInfo.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 
 class CDirectoryInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "cdirinfo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     void Touch(const fs::path& relative)
     {
         fs::create_directories((m_root / relative).parent_path());
@@ -42,7 +35,8 @@ protected:
         return names;
     }
 
-    fs::path m_root;
+    TestSupport::TemporaryDirectory m_temp{"cdirinfo"};
+    const fs::path m_root = m_temp.Path();
 };
 
 TEST_F(CDirectoryInfoTest, WithoutHandlerOrDirectory)

@@ -1,4 +1,5 @@
 #include "cslib/utility/CIOHelper.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 
 class CIOHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-        std::string pattern = (fs::temp_directory_path() / "ciohelper-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { TestSupport::UseTimeZone("Asia/Shanghai"); }
 
     // A file last written `age` before now (negative: in the future).
     FileInfo Write(const std::string& name, std::chrono::seconds age)
@@ -38,7 +31,8 @@ protected:
         return FileInfo(path);
     }
 
-    fs::path m_root;
+    TestSupport::TemporaryDirectory m_temp{"ciohelper"};
+    const fs::path m_root = m_temp.Path();
 };
 
 TEST_F(CIOHelperTest, OldestFileAmongThoseWrittenBeforeNow)

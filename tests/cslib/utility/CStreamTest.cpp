@@ -1,4 +1,5 @@
 #include "cslib/utility/CStream.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,11 +40,7 @@ CStream StreamOf(const Bytes& bytes)
 
 class CStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
+    void SetUp() override { TestSupport::UseTimeZone("Asia/Shanghai"); }
 };
 
 TEST_F(CStreamTest, MixedRecordHasTheExactEncoding)

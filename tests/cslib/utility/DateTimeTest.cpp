@@ -1,4 +1,5 @@
 #include "cslib/utility/DateTime.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ class DateTimeTest : public ::testing::Test {
 protected:
     void SetUp() override { UseZone("Asia/Shanghai"); }
     void TearDown() override { UseZone("Asia/Shanghai"); }
-    static void UseZone(const char* zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void UseZone(const char* zone) { TestSupport::UseTimeZone(zone); }
 };
 
 TEST_F(DateTimeTest, CalendarFieldsFromTicks)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cslib/utility/CDebugOut.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace LogTest {
 
@@ -23,10 +24,7 @@ class LogTestDirectory {
 public:
     LogTestDirectory()
     {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "cslib-log-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
+        TestSupport::UseTimeZone("Asia/Shanghai");
         std::filesystem::create_directories(m_root / "work");
         m_previousCwd = std::filesystem::current_path();
         std::filesystem::current_path(m_root / "work");
@@ -40,8 +38,6 @@ public:
         CSLib::Utility::CDebugOut::SetCurDirectory(m_previousDirectory);
         std::error_code error;
         std::filesystem::current_path(m_previousCwd, error);
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, error);
-        std::filesystem::remove_all(m_root, error);
     }
 
     LogTestDirectory(const LogTestDirectory&) = delete;
@@ -85,7 +81,8 @@ public:
     }
 
 private:
-    std::filesystem::path m_root;
+    TestSupport::TemporaryDirectory m_temp{"cslib-log"};
+    std::filesystem::path m_root = m_temp.Path();
     std::filesystem::path m_previousCwd;
     std::shared_ptr<CSLib::Utility::CDebugOut> m_previousDefault;
     std::string m_previousDirectory;
