@@ -1,0 +1,66 @@
+#pragma once
+
+// Internal to engine/net: the service behind WebRequestManager and WebRequest.
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/WebTransfer.h"
+
+namespace Engine {
+
+class ZipArchive;
+
+class WebRequestDriver : public std::enable_shared_from_this<WebRequestDriver> {
+public:
+    WebRequestDriver();
+    // Without callbacks: game objects may be gone when the process ends.
+    ~WebRequestDriver();
+    WebRequestDriver(const WebRequestDriver&) = delete;
+    WebRequestDriver& operator=(const WebRequestDriver&) = delete;
+
+    // The running service, created on first use.
+    static std::shared_ptr<WebRequestDriver> Instance();
+    // The running service, or null.
+    static std::shared_ptr<WebRequestDriver> Existing();
+    static void ShutdownInstance();
+
+    void Start(const std::shared_ptr<WebTransfer>& transfer);
+    void Abort(WebTransfer& transfer);
+    void Dispose(WebTransfer& transfer);
+
+    void Progress();
+    void Wait(std::chrono::microseconds maxWait);
+    std::size_t ActiveCount() const { return m_active.size(); }
+
+private:
+    void Hook();
+    void EndAll(const std::string& error);
+    bool SetUpNetwork(WebTransfer& transfer);
+    void PerformNetwork();
+    void CollectFinished();
+    void ReadLocal(WebTransfer& transfer);
+    void ReadFile(WebTransfer& transfer);
+    void ReadPackageEntry(WebTransfer& transfer);
+    std::shared_ptr<ZipArchive> OpenPackage(const std::string& path, std::string& error);
+    void Deliver(const std::shared_ptr<WebTransfer>& transfer);
+    void End(WebTransfer& transfer, std::string error);
+    void Finish(const std::shared_ptr<WebTransfer>& transfer);
+    void ReleaseEasy(WebTransfer& transfer);
+    void Forget(WebTransfer& transfer);
+    std::shared_ptr<WebTransfer> Find(const WebTransfer& transfer) const;
+
+    CURLM* m_multi = nullptr;
+    std::vector<std::shared_ptr<WebTransfer>> m_active;
+    std::vector<CURL*> m_spareEasy;
+    std::map<std::string, std::shared_ptr<ZipArchive>> m_packages;
+    bool m_inProgress = false;
+    bool m_startedDuringProgress = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,33 @@
+#include "engine/net/WebRequestManager.h"
+
+#include <thread>
+
+#include "engine/net/WebRequestDriver.h"
+
+namespace Engine {
+
+void WebRequestManager::Progress()
+{
+    if (std::shared_ptr<WebRequestDriver> driver = WebRequestDriver::Existing()) {
+        driver->Progress();
+    }
+}
+
+void WebRequestManager::WaitForNetwork(std::chrono::microseconds maxWait)
+{
+    if (std::shared_ptr<WebRequestDriver> driver = WebRequestDriver::Existing()) {
+        driver->Wait(maxWait);
+    } else if (maxWait.count() > 0) {
+        std::this_thread::sleep_for(maxWait);
+    }
+}
+
+std::size_t WebRequestManager::ActiveCount()
+{
+    std::shared_ptr<WebRequestDriver> driver = WebRequestDriver::Existing();
+    return driver ? driver->ActiveCount() : 0;
+}
+
+void WebRequestManager::Shutdown() { WebRequestDriver::ShutdownInstance(); }
+
+}  // namespace Engine

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace Engine {
+
+// Process-wide settings of web requests.
+//
+// TLS peers are always verified (certificate chain and host name) against the system's trusted
+// roots. An extra CA file (PEM, one or more certificates) adds roots beside them, for a private
+// content server or a test CA; it never replaces the system roots.
+//
+//   Engine::WebRequestSettings::SetExtraCaFile("/etc/pelago/cdn-ca.pem");
+//
+// Without a call, the environment variable PELAGO_EXTRA_CA names the file (read once, at first
+// use). The file is read when a connection is made, so a change affects new connections only.
+class WebRequestSettings {
+public:
+    WebRequestSettings() = delete;
+
+    // Empty: no extra CA.
+    static std::string ExtraCaFile();
+    static void SetExtraCaFile(std::string path);
+};
+
+}  // namespace Engine
