@@ -44,7 +44,12 @@ Json FloatToJson(float value)
 std::optional<float> FloatFromJson(const Json& value)
 {
     if (value.is_number()) {
-        return value.get<float>();
+        // A double beyond the float range has no float value (converting it is undefined).
+        const double number = value.get<double>();
+        if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<float>(number);
     }
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
@@ -59,6 +64,15 @@ std::optional<float> FloatFromJson(const Json& value)
         }
     }
     return std::nullopt;
+}
+
+bool IsInt32(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    }
+    return value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+           value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
 }
 
 std::string HomeFolder()
@@ -210,9 +224,7 @@ void StoredSettings::Load()
         for (const auto& [key, value] : found->items()) {
             if (key.empty()) {
                 ++skipped;
-            } else if (section[0] == 'i' && value.is_number_integer() &&
-                       value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                       value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
+            } else if (section[0] == 'i' && IsInt32(value)) {
                 m_values.insert_or_assign(key, Stored(value.get<std::int32_t>()));
             } else if (section[0] == 'f' && FloatFromJson(value)) {
                 m_values.insert_or_assign(key, Stored(*FloatFromJson(value)));

@@ -149,7 +149,10 @@ TEST_F(StoredSettingsTest, DamagedFilesReadAsEmptyAndAreKeptUntilTheNextSave)
         {"array", "[1,2,3]", 0},
         {"binary", std::string("\x00\xFF\xFE garbage", 11), 0},
         {"empty file", "", 0},
-        {"wrong kinds", R"({"int": {"a": 1.5, "b": 4294967296, "ok": 3}, "float": {"f": "x"}, "string": [1]})", 1},
+        {"wrong kinds",
+         R"({"int": {"a": 1.5, "b": 4294967296, "c": 18446744073709551615, "d": -2147483649, "ok": 3},
+             "float": {"f": "x", "g": 1e300, "h": 3.4e38}, "string": [1]})",
+         2},
     };
     for (const Case& c : cases) {
         std::filesystem::create_directories(std::filesystem::path(m_path).parent_path());
