@@ -174,6 +174,9 @@ std::optional<std::string> ApplicationPackage::DescriptorValue(std::string_view 
 
 std::string ApplicationPackage::ContentRootUrl() const
 {
+    if (m_path.empty()) {
+        return {};  // a package in memory has no address
+    }
     return "jar:file://" + m_path + "!/" + std::string(kContentFolder);
 }
 

@@ -63,7 +63,8 @@ public:
     // The whole app.json as stored.
     const std::string& DescriptorText() const { return m_descriptorText; }
 
-    // The content root C as a URL for web requests: "jar:file://<package path>!/assets/".
+    // The content root C as a URL for web requests: "jar:file://<package path>!/assets/"; empty for
+    // a package in memory.
     std::string ContentRootUrl() const;
     const ZipArchive& Archive() const { return m_archive; }
 

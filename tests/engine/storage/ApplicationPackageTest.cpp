@@ -125,7 +125,9 @@ TEST(ApplicationPackageTest, ApplicationIdMustBeOneSafeFolderName)
 
 TEST(PackageFileReaderTest, ReadsUnderTheContentRootOnly)
 {
-    const PackageFileReader reader(OpenValid());
+    const std::shared_ptr<ApplicationPackage> package = OpenValid();
+    EXPECT_EQ(package->ContentRootUrl(), "");  // in memory: no address
+    const PackageFileReader reader(package);
     ASSERT_TRUE(reader.IsReady());
 
     struct Case {
