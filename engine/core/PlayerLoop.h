@@ -116,6 +116,7 @@ private:
 
     double m_fixedAccumulator = 0.0;
     std::optional<std::chrono::steady_clock::time_point> m_lastFrameStart;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAdvance;
     bool m_inFrame = false;
     bool m_hasQuit = false;
     FrameStage m_stage = FrameStage::InputEvents;

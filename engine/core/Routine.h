@@ -58,6 +58,7 @@ public:
 
 private:
     friend class RoutineScheduler;
+    friend void RoutineDetail::SuspendForRoutine(RoutineDetail::RoutineState& state, const RoutineHandle& other);
     explicit RoutineHandle(std::weak_ptr<RoutineDetail::RoutineState> state) : m_state(std::move(state)) {}
 
     std::weak_ptr<RoutineDetail::RoutineState> m_state;

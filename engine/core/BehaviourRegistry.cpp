@@ -1,0 +1,412 @@
+#include "engine/core/BehaviourRegistry.h"
+
+#include <algorithm>
+
+#include "cslib/utility/CDebugOut.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+using CSLib::Utility::CDebugOut;
+
+namespace {
+
+void CollectTree(SceneObject& object, std::vector<ObjectRef<SceneObject>>& objects)
+{
+    objects.emplace_back(&object);
+    for (SceneObject* child : object.Children()) {
+        CollectTree(*child, objects);
+    }
+}
+
+std::vector<ObjectRef<Behaviour>> BehavioursOf(const SceneObject& object)
+{
+    std::vector<ObjectRef<Behaviour>> behaviours;
+    for (Component* component : object.Components()) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component)) {
+            behaviours.emplace_back(behaviour);
+        }
+    }
+    return behaviours;
+}
+
+}  // namespace
+
+BehaviourRegistry::BehaviourRegistry() = default;
+BehaviourRegistry::~BehaviourRegistry() = default;
+
+void BehaviourRegistry::Synchronise(SceneObject& root)
+{
+    StepScope scope(*this);
+    std::vector<ObjectRef<SceneObject>> objects;
+    CollectTree(root, objects);
+    for (const ObjectRef<SceneObject>& objectRef : objects) {
+        SceneObject* object = objectRef.Get();
+        if (object == nullptr) {
+            continue;
+        }
+        for (const ObjectRef<Behaviour>& behaviourRef : BehavioursOf(*object)) {
+            if (Behaviour* behaviour = behaviourRef.Get()) {
+                SynchroniseBehaviour(*behaviour);
+            }
+        }
+    }
+}
+
+void BehaviourRegistry::Synchronise(Behaviour& behaviour)
+{
+    StepScope scope(*this);
+    SynchroniseBehaviour(behaviour);
+}
+
+void BehaviourRegistry::SynchroniseBehaviour(Behaviour& behaviour)
+{
+    if (!behaviour.IsAttached()) {
+        return;
+    }
+    const SceneObject& object = behaviour.Owner();
+    auto isLive = [&] { return !behaviour.m_destroyed && object.IsLive() && object.ActiveInHierarchy(); };
+    bool live = isLive();
+    if (live && !behaviour.m_created) {
+        behaviour.m_created = true;
+        behaviour.OnCreate();
+        if (behaviour.IsDestroyed()) {
+            return;
+        }
+        live = isLive();
+    }
+    bool wantEnabled = live && behaviour.m_enabled;
+    if (wantEnabled && !behaviour.m_enableNotified) {
+        behaviour.m_enableNotified = true;
+        AddEnabled(behaviour);
+        behaviour.OnEnable();
+    } else if (!wantEnabled && behaviour.m_enableNotified) {
+        behaviour.m_enableNotified = false;
+        RemoveEnabled(behaviour);
+        behaviour.OnDisable();
+    }
+    if (!isLive() && behaviour.m_routineCount > 0) {
+        PlayerLoop::Instance().Routines().StopAll(behaviour);
+    }
+}
+
+void BehaviourRegistry::AddEnabled(Behaviour& behaviour)
+{
+    behaviour.m_enabledIndex = static_cast<std::ptrdiff_t>(m_enabled.size());
+    m_enabled.push_back(&behaviour);
+    if (!behaviour.m_started && behaviour.m_pendingIndex < 0) {
+        behaviour.m_pendingIndex = static_cast<std::ptrdiff_t>(m_pending.size());
+        m_pending.push_back(&behaviour);
+    }
+}
+
+void BehaviourRegistry::RemoveEnabled(Behaviour& behaviour)
+{
+    if (behaviour.m_enabledIndex >= 0) {
+        m_enabled[static_cast<std::size_t>(behaviour.m_enabledIndex)] = nullptr;
+        behaviour.m_enabledIndex = -1;
+        ++m_enabledHoles;
+    }
+    if (behaviour.m_pendingIndex >= 0) {
+        m_pending[static_cast<std::size_t>(behaviour.m_pendingIndex)] = nullptr;
+        behaviour.m_pendingIndex = -1;
+        ++m_pendingHoles;
+    }
+}
+
+void BehaviourRegistry::Compact()
+{
+    if (m_walkDepth > 0) {
+        return;
+    }
+    if (m_enabledHoles > 0) {
+        std::erase(m_enabled, nullptr);
+        for (std::size_t index = 0; index < m_enabled.size(); ++index) {
+            m_enabled[index]->m_enabledIndex = static_cast<std::ptrdiff_t>(index);
+        }
+        m_enabledHoles = 0;
+    }
+    if (m_pendingHoles > 0) {
+        std::erase(m_pending, nullptr);
+        for (std::size_t index = 0; index < m_pending.size(); ++index) {
+            m_pending[index]->m_pendingIndex = static_cast<std::ptrdiff_t>(index);
+        }
+        m_pendingHoles = 0;
+    }
+}
+
+void BehaviourRegistry::RunStarts()
+{
+    StepScope scope(*this);
+    ++m_walkDepth;
+    // Starts that enable further behaviours extend the list; those start in this pass too.
+    for (std::size_t index = 0; index < m_pending.size(); ++index) {
+        Behaviour* behaviour = m_pending[index];
+        if (behaviour == nullptr) {
+            continue;
+        }
+        m_pending[index] = nullptr;
+        ++m_pendingHoles;
+        behaviour->m_pendingIndex = -1;
+        behaviour->m_started = true;
+        behaviour->Start();
+    }
+    --m_walkDepth;
+    Compact();
+}
+
+template <typename Step>
+void BehaviourRegistry::RunStarted(Step step)
+{
+    StepScope scope(*this);
+    ++m_walkDepth;
+    // Behaviours enabled during the walk are appended beyond `count`; they wait for their Start.
+    const std::size_t count = m_enabled.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        Behaviour* behaviour = m_enabled[index];
+        if (behaviour != nullptr && behaviour->m_started) {
+            step(*behaviour);
+        }
+    }
+    --m_walkDepth;
+    Compact();
+}
+
+void BehaviourRegistry::RunFixedUpdate()
+{
+    RunStarted([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+}
+
+void BehaviourRegistry::RunUpdate()
+{
+    RunStarted([](Behaviour& behaviour) { behaviour.Update(); });
+}
+
+void BehaviourRegistry::RunLateUpdate()
+{
+    RunStarted([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+}
+
+void BehaviourRegistry::RunGui()
+{
+    RunStarted([](Behaviour& behaviour) { behaviour.OnGui(); });
+}
+
+void BehaviourRegistry::RunQuit()
+{
+    StepScope scope(*this);
+    std::vector<ObjectRef<SceneObject>> objects;
+    for (Scene* scene : PlayerLoop::Instance().Scenes().LoadedScenes()) {
+        for (SceneObject* root : scene->RootObjects()) {
+            CollectTree(*root, objects);
+        }
+    }
+    for (const ObjectRef<SceneObject>& objectRef : objects) {
+        if (SceneObject* object = objectRef.Get()) {
+            for (const ObjectRef<Behaviour>& behaviourRef : BehavioursOf(*object)) {
+                Behaviour* behaviour = behaviourRef.Get();
+                if (behaviour != nullptr && behaviour->m_created && !behaviour->m_destroyed) {
+                    behaviour->OnApplicationQuit();
+                }
+            }
+        }
+    }
+}
+
+void BehaviourRegistry::QueueDestroy(SceneObject& object)
+{
+    if (object.IsDestroyed() || object.m_destroying || object.m_destroyPending) {
+        return;
+    }
+    object.m_destroyPending = true;
+    m_destroyObjects.emplace_back(&object);
+}
+
+void BehaviourRegistry::QueueDestroy(Component& component)
+{
+    if (component.IsDestroyed() || component.m_destroyPending) {
+        return;
+    }
+    if (component.IsAttached() && &component.Owner().GetTransform() == &component) {
+        CDebugOut::LogError("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
+                            component.Owner().Name());
+        return;
+    }
+    component.m_destroyPending = true;
+    m_destroyComponents.emplace_back(&component);
+}
+
+void BehaviourRegistry::RunDeferredDestruction()
+{
+    // Destruction steps may ask for more destruction; it happens in this same pass.
+    while (!m_destroyComponents.empty() || !m_destroyObjects.empty()) {
+        std::vector<ObjectRef<Component>> components = std::move(m_destroyComponents);
+        m_destroyComponents.clear();
+        for (const ObjectRef<Component>& component : components) {
+            if (Component* live = component.Get()) {
+                DestroyNow(*live);
+            }
+        }
+        std::vector<ObjectRef<SceneObject>> objects = std::move(m_destroyObjects);
+        m_destroyObjects.clear();
+        for (const ObjectRef<SceneObject>& object : objects) {
+            if (SceneObject* live = object.Get()) {
+                DestroyNow(*live);
+            }
+        }
+    }
+}
+
+void BehaviourRegistry::DestroyNow(SceneObject& object)
+{
+    if (object.IsDestroyed() || object.m_destroying) {
+        return;
+    }
+    if (object.m_parent == nullptr && object.m_scene == nullptr) {
+        CDebugOut::LogWarning("Destroy: \"{0}\" is a detached object owned by its creator; release it there",
+                              object.Name());
+        return;
+    }
+    {
+        StepScope scope(*this);
+        std::vector<ObjectRef<SceneObject>> subtree;
+        CollectTree(object, subtree);
+        std::vector<SceneObject*> objects;
+        for (const ObjectRef<SceneObject>& ref : subtree) {
+            objects.push_back(ref.Get());
+            ref->m_destroying = true;
+        }
+        // Disable steps (and the end of routines), then destruction steps, parents before children.
+        Synchronise(object);
+        for (SceneObject* member : objects) {
+            for (const ObjectRef<Behaviour>& behaviourRef : BehavioursOf(*member)) {
+                Behaviour* behaviour = behaviourRef.Get();
+                if (behaviour != nullptr && !behaviour->m_destroyed) {
+                    behaviour->m_destroyed = true;
+                    if (behaviour->m_created) {
+                        behaviour->OnDestroy();
+                    }
+                }
+            }
+        }
+        // From here on every reference to the tree reads absent. The memory stays until no
+        // engine step runs, since a step of this tree may still be on the stack.
+        for (SceneObject* member : objects) {
+            for (const std::unique_ptr<Component>& component : member->m_components) {
+                if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+                    behaviour->m_destroyed = true;
+                    RemoveEnabled(*behaviour);
+                    behaviour->m_enableNotified = false;
+                    if (behaviour->m_routineCount > 0) {
+                        PlayerLoop::Instance().Routines().StopAll(*behaviour);
+                    }
+                }
+                component->m_lifeToken.reset();
+            }
+            member->m_lifeToken.reset();
+        }
+        Bury(object.DetachFromOwner());
+    }
+    FreeGraveyard();
+}
+
+void BehaviourRegistry::DestroyNow(Component& component)
+{
+    if (component.IsDestroyed() || !component.IsAttached()) {
+        return;
+    }
+    SceneObject& owner = component.Owner();
+    if (&owner.GetTransform() == &component) {
+        CDebugOut::LogError("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
+                            owner.Name());
+        return;
+    }
+    {
+        StepScope scope(*this);
+        if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+            if (behaviour->m_destroyed) {
+                return;
+            }
+            behaviour->m_destroyed = true;
+            SynchroniseBehaviour(*behaviour);
+            if (behaviour->m_created) {
+                behaviour->OnDestroy();
+            }
+            RemoveEnabled(*behaviour);
+            behaviour->m_enableNotified = false;
+            if (behaviour->m_routineCount > 0) {
+                PlayerLoop::Instance().Routines().StopAll(*behaviour);
+            }
+        }
+        component.m_lifeToken.reset();
+        auto& components = owner.m_components;
+        auto found = std::find_if(components.begin(), components.end(),
+                                  [&component](const std::unique_ptr<Component>& candidate) {
+                                      return candidate.get() == &component;
+                                  });
+        if (found != components.end()) {
+            std::unique_ptr<Component> owned = std::move(*found);
+            components.erase(found);
+            Bury(std::move(owned));
+        }
+    }
+    FreeGraveyard();
+}
+
+void BehaviourRegistry::Bury(std::unique_ptr<SceneObject> object)
+{
+    if (object) {
+        m_buriedObjects.push_back(std::move(object));
+    }
+}
+
+void BehaviourRegistry::Bury(std::unique_ptr<Component> component)
+{
+    if (component) {
+        m_buriedComponents.push_back(std::move(component));
+    }
+}
+
+void BehaviourRegistry::FreeGraveyard()
+{
+    if (InStep()) {
+        return;
+    }
+    Compact();
+    // Releasing may run destructors that bury more; loop until the graveyard stays empty.
+    while (!m_buriedObjects.empty() || !m_buriedComponents.empty()) {
+        std::vector<std::unique_ptr<SceneObject>> objects = std::move(m_buriedObjects);
+        std::vector<std::unique_ptr<Component>> components = std::move(m_buriedComponents);
+        m_buriedObjects.clear();
+        m_buriedComponents.clear();
+    }
+}
+
+void BehaviourRegistry::Clear()
+{
+    m_destroyObjects.clear();
+    m_destroyComponents.clear();
+    for (Behaviour* behaviour : m_enabled) {
+        if (behaviour != nullptr) {
+            behaviour->m_enabledIndex = -1;
+        }
+    }
+    for (Behaviour* behaviour : m_pending) {
+        if (behaviour != nullptr) {
+            behaviour->m_pendingIndex = -1;
+        }
+    }
+    m_enabled.clear();
+    m_pending.clear();
+    m_enabledHoles = 0;
+    m_pendingHoles = 0;
+    m_walkDepth = 0;
+    FreeGraveyard();
+}
+
+}  // namespace Engine

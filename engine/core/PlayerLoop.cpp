@@ -1,0 +1,298 @@
+#include "engine/core/PlayerLoop.h"
+
+#include <cmath>
+#include <exception>
+#include <thread>
+
+#include "cslib/utility/CDebugOut.h"
+#include "engine/core/Application.h"
+#include "engine/core/BehaviourRegistry.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+using CSLib::Utility::CDebugOut;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Physics steps compare accumulated sums of deltas against the fixed step.
+constexpr double kStepTolerance = 1e-9;
+
+}  // namespace
+
+PlayerLoop& PlayerLoop::Instance()
+{
+    // Never destroyed: objects still alive at process exit would otherwise run their destruction
+    // steps after the logging they use has gone.
+    static PlayerLoop* instance = new PlayerLoop();
+    return *instance;
+}
+
+PlayerLoop::PlayerLoop()
+    : m_behaviours(std::make_unique<BehaviourRegistry>()),
+      m_routines(std::make_unique<RoutineScheduler>()),
+      m_scenes(std::make_unique<SceneManager>())
+{
+}
+
+PlayerLoop::~PlayerLoop() = default;
+
+void PlayerLoop::AddStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler)
+{
+    if (!handler) {
+        CDebugOut::LogWarning("AddStageHandler: an empty handler was not added");
+        return;
+    }
+    m_handlers[static_cast<std::size_t>(stage)].push_back(handler);
+}
+
+void PlayerLoop::RemoveStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler)
+{
+    auto& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    auto found = std::find(handlers.rbegin(), handlers.rend(), handler);
+    if (found != handlers.rend()) {
+        handlers.erase(std::next(found).base());
+    }
+}
+
+void PlayerLoop::SetIdleWaiter(IdleWaiter waiter)
+{
+    m_idleWaiter = std::move(waiter);
+}
+
+void PlayerLoop::SetMaxIdleWait(std::chrono::microseconds wait)
+{
+    m_maxIdleWait = wait < std::chrono::microseconds::zero() ? std::chrono::microseconds::zero() : wait;
+}
+
+void PlayerLoop::SetVirtualDelta(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        CDebugOut::LogWarning("SetVirtualDelta: {0} refused; the delta must be above 0", seconds);
+        return;
+    }
+    m_virtualDelta = seconds;
+}
+
+void PlayerLoop::SetMaxFixedStepsPerFrame(int steps)
+{
+    if (steps < 1) {
+        CDebugOut::LogWarning("SetMaxFixedStepsPerFrame: {0} refused; at least one step", steps);
+        return;
+    }
+    m_maxFixedSteps = steps;
+}
+
+bool PlayerLoop::RunFrame()
+{
+    if (m_hasQuit) {
+        return false;
+    }
+    if (m_inFrame) {
+        CDebugOut::LogError("RunFrame: a frame is already running; frames cannot nest");
+        return false;
+    }
+    m_inFrame = true;
+    Application::SetPlaying(true);
+    const Clock::time_point frameStart = Clock::now();
+    m_lastFrameStart = frameStart;
+    if (!m_lastAdvance) {
+        m_lastAdvance = frameStart;
+    }
+    for (std::size_t index = 0; index < kFrameStageCount; ++index) {
+        m_stage = static_cast<FrameStage>(index);
+        RunStage(m_stage);
+        m_behaviours->FreeGraveyard();
+    }
+    m_scenes->FreeRetired();
+    if (Application::IsQuitRequested()) {
+        RunQuitSteps();
+        m_behaviours->FreeGraveyard();
+        m_hasQuit = true;
+        Application::SetPlaying(false);
+    }
+    m_inFrame = false;
+    return true;
+}
+
+void PlayerLoop::RunStage(FrameStage stage)
+{
+    switch (stage) {
+        case FrameStage::PendingStarts:
+            m_behaviours->RunStarts();
+            break;
+        case FrameStage::Physics:
+            // Physics handlers run once per fixed step, inside RunPhysics.
+            RunPhysics();
+            return;
+        case FrameStage::Update:
+            m_behaviours->RunUpdate();
+            break;
+        case FrameStage::Routines:
+            m_routines->RunRoutinesStage();
+            break;
+        case FrameStage::LateUpdate:
+            m_behaviours->RunLateUpdate();
+            break;
+        case FrameStage::ImmediateGui:
+            m_behaviours->RunGui();
+            break;
+        case FrameStage::EndOfFrame:
+            m_routines->RunEndOfFrameStage();
+            break;
+        case FrameStage::DeferredDestruction:
+            m_scenes->ApplyPendingLoad();
+            m_behaviours->RunDeferredDestruction();
+            break;
+        case FrameStage::TimeAdvance:
+            AdvanceTime();
+            break;
+        case FrameStage::InputEvents:
+        case FrameStage::WebRequests:
+        case FrameStage::CanvasRebuild:
+        case FrameStage::Drawing:
+            break;
+    }
+    RunHandlers(stage);
+}
+
+void PlayerLoop::RunHandlers(FrameStage stage)
+{
+    const auto& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    if (handlers.empty()) {
+        return;
+    }
+    const std::vector<CSLib::Utility::Delegate<>> snapshot = handlers;
+    BehaviourRegistry::StepScope scope(*m_behaviours);
+    for (const CSLib::Utility::Delegate<>& handler : snapshot) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            CDebugOut::LogError("A frame-stage handler failed: {0}", error.what());
+        } catch (...) {
+            CDebugOut::LogError("A frame-stage handler failed");
+        }
+    }
+}
+
+void PlayerLoop::RunPhysics()
+{
+    m_fixedAccumulator += Time::s_deltaTime;
+    int steps = 0;
+    while (m_fixedAccumulator + kStepTolerance >= Time::s_fixedDeltaTime && steps < m_maxFixedSteps) {
+        m_behaviours->RunFixedUpdate();
+        RunHandlers(FrameStage::Physics);
+        m_fixedAccumulator -= Time::s_fixedDeltaTime;
+        ++steps;
+    }
+    if (m_fixedAccumulator + kStepTolerance >= Time::s_fixedDeltaTime) {
+        m_fixedAccumulator = 0.0;  // beyond the cap: dropped
+    }
+    if (m_fixedAccumulator < 0.0) {
+        m_fixedAccumulator = 0.0;
+    }
+}
+
+void PlayerLoop::AdvanceTime()
+{
+    double unscaled = m_virtualDelta;
+    if (m_mode == ClockMode::RealTime) {
+        const Clock::time_point now = Clock::now();
+        unscaled = std::chrono::duration<double>(now - m_lastAdvance.value_or(now)).count();
+        m_lastAdvance = now;
+    }
+    Time::s_unscaledDeltaTime = unscaled;
+    Time::s_deltaTime = unscaled * Time::s_timeScale;
+    Time::s_unscaledTime += unscaled;
+    Time::s_time += Time::s_deltaTime;
+    ++Time::s_frameCount;
+}
+
+void PlayerLoop::RunQuitSteps()
+{
+    m_behaviours->RunQuit();
+}
+
+void PlayerLoop::WaitForNextFrame()
+{
+    if (m_mode != ClockMode::RealTime || !m_lastFrameStart) {
+        return;
+    }
+    std::chrono::microseconds wait = m_maxIdleWait;
+    if (m_targetFrameRate > 0) {
+        const auto period = std::chrono::duration<double>(1.0 / m_targetFrameRate);
+        const Clock::time_point due = *m_lastFrameStart + std::chrono::duration_cast<Clock::duration>(period);
+        const Clock::time_point now = Clock::now();
+        if (now >= due) {
+            return;
+        }
+        wait = std::chrono::ceil<std::chrono::microseconds>(due - now);
+    }
+    if (wait <= std::chrono::microseconds::zero()) {
+        return;
+    }
+    if (m_idleWaiter) {
+        m_idleWaiter(wait);
+    } else {
+        std::this_thread::sleep_for(wait);
+    }
+}
+
+std::int64_t PlayerLoop::RunFrames(std::int64_t frames)
+{
+    std::int64_t ran = 0;
+    while (ran < frames && !m_hasQuit) {
+        WaitForNextFrame();
+        if (!RunFrame()) {
+            break;
+        }
+        ++ran;
+    }
+    return ran;
+}
+
+std::int64_t PlayerLoop::RunUntilQuit(std::optional<std::int64_t> maxFrames)
+{
+    std::int64_t ran = 0;
+    while (!m_hasQuit && (!maxFrames || ran < *maxFrames)) {
+        WaitForNextFrame();
+        if (!RunFrame()) {
+            break;
+        }
+        ++ran;
+    }
+    return ran;
+}
+
+void PlayerLoop::Reset()
+{
+    if (m_inFrame) {
+        CDebugOut::LogError("PlayerLoop::Reset inside a frame is refused; call it between frames");
+        return;
+    }
+    m_scenes->DestroyAll();
+    m_routines->Clear();
+    m_behaviours->Clear();
+    m_scenes->FreeRetired();
+    for (auto& handlers : m_handlers) {
+        handlers.clear();
+    }
+    m_idleWaiter = nullptr;
+    m_maxIdleWait = std::chrono::microseconds(10000);
+    m_mode = ClockMode::RealTime;
+    m_virtualDelta = 1.0 / 60.0;
+    m_targetFrameRate = 0;
+    m_maxFixedSteps = 8;
+    m_fixedAccumulator = 0.0;
+    m_lastFrameStart.reset();
+    m_lastAdvance.reset();
+    m_hasQuit = false;
+    m_stage = FrameStage::InputEvents;
+    Time::ResetClock();
+    Application::ResetState();
+}
+
+}  // namespace Engine
