@@ -12,7 +12,7 @@ struct ApplicationState {
     PlayerPlatform platform = PlayerPlatform::AndroidPlayer;
     std::string version;
     std::string identifier;
-    bool playing = false;
+    bool playing = true;
     bool quitRequested = false;
 };
 

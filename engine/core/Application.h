@@ -37,7 +37,7 @@ public:
     static const std::string& Identifier();
     static void SetIdentifier(std::string identifier);
 
-    // True while the player loop runs frames, false before the first frame and after a quit.
+    // True while the player runs: from the start until a quit request has run its quit steps.
     static bool IsPlaying();
 
     // Asks the player to stop: at the end of the current frame every live behaviour gets

@@ -15,7 +15,7 @@ namespace Engine {
 //       void Update() override { GetTransform().SetLocalRotation(...); }
 //   };
 //
-// Order of the steps (see docs/engine-core.md for the whole frame):
+// Order of the steps (docs/ARCHITECTURE.md, "Engine layer: core", has the whole frame):
 // - OnCreate once, when the object is first active in the hierarchy (at creation, when its scene
 //   is loaded, or later when it is activated), even while the behaviour itself is disabled;
 // - OnEnable each time it becomes enabled and active in the hierarchy, OnDisable when that ends;

@@ -31,7 +31,8 @@ public:
     template <typename T>
     T* GetComponent() const;
 
-    // Destroyed at the deferred-destruction stage of this frame (at once outside a frame).
+    // Destroyed at the deferred-destruction stage of this frame (of the next frame when called
+    // between frames); until then it goes on as before.
     void Destroy();
     // Destroyed at once: disable and destruction steps run now and references read absent now.
     void DestroyImmediate();

@@ -108,7 +108,8 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     std::vector<Component*> Components() const;
 
-    // Destroyed at the deferred-destruction stage of this frame (at once outside a frame).
+    // Destroyed at the deferred-destruction stage of this frame (of the next frame when called
+    // between frames); until then it goes on as before.
     void Destroy();
     // Destroyed now: the disable steps, then the destruction steps of the whole tree run (parents
     // before children, depth first), and references read absent at once.

@@ -220,7 +220,7 @@ TEST(ApplicationTest, ValuesAndPlatform)
     EXPECT_EQ(Engine::Application::PersistentDataPath(), "/data/p");
     EXPECT_EQ(Engine::Application::Identifier(), "com.example.game");
     EXPECT_EQ(PlayerLoop::Instance().TargetFrameRate(), 30);
-    EXPECT_FALSE(Engine::Application::IsPlaying());
+    EXPECT_TRUE(Engine::Application::IsPlaying());
     PlayerLoop::Instance().Reset();
     EXPECT_EQ(Engine::Application::Platform(), Engine::PlayerPlatform::AndroidPlayer);
 }
