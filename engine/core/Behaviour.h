@@ -20,7 +20,8 @@ namespace Engine {
 //   is loaded, or later when it is activated), even while the behaviour itself is disabled;
 // - OnEnable each time it becomes enabled and active in the hierarchy, OnDisable when that ends;
 // - Start once, before its first Update, at the next pending-starts stage; starts run in the
-//   order in which behaviours became enabled;
+//   order in which behaviours became enabled (one enabled when it is created counts from its
+//   creation, so a behaviour that another's OnCreate enables starts after that other);
 // - FixedUpdate per physics step, Update per frame, LateUpdate after the frame's routines, OnGui
 //   in the immediate-mode GUI pass — for started, enabled behaviours of active objects;
 // - OnDestroy once when it (or its object) is destroyed, if OnCreate ran;

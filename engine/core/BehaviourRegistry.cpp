@@ -74,6 +74,11 @@ void BehaviourRegistry::SynchroniseBehaviour(Behaviour& behaviour)
     bool live = isLive();
     if (live && !behaviour.m_created) {
         behaviour.m_created = true;
+        // A behaviour that is enabled when it is created counts as enabled from its creation on,
+        // so one that its creation step enables starts after it.
+        if (behaviour.m_enabled) {
+            ReserveStart(behaviour);
+        }
         behaviour.OnCreate();
         if (behaviour.IsDestroyed()) {
             return;
@@ -89,6 +94,8 @@ void BehaviourRegistry::SynchroniseBehaviour(Behaviour& behaviour)
         behaviour.m_enableNotified = false;
         RemoveEnabled(behaviour);
         behaviour.OnDisable();
+    } else if (!wantEnabled && behaviour.m_pendingIndex >= 0) {
+        RemoveEnabled(behaviour);  // a start reserved at creation, but it was disabled meanwhile
     }
     if (!isLive() && behaviour.m_routineCount > 0) {
         PlayerLoop::Instance().Routines().StopAll(behaviour);
@@ -99,6 +106,11 @@ void BehaviourRegistry::AddEnabled(Behaviour& behaviour)
 {
     behaviour.m_enabledIndex = static_cast<std::ptrdiff_t>(m_enabled.size());
     m_enabled.push_back(&behaviour);
+    ReserveStart(behaviour);
+}
+
+void BehaviourRegistry::ReserveStart(Behaviour& behaviour)
+{
     if (!behaviour.m_started && behaviour.m_pendingIndex < 0) {
         behaviour.m_pendingIndex = static_cast<std::ptrdiff_t>(m_pending.size());
         m_pending.push_back(&behaviour);

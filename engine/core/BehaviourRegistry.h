@@ -69,6 +69,7 @@ public:
 private:
     void SynchroniseBehaviour(Behaviour& behaviour);
     void AddEnabled(Behaviour& behaviour);
+    void ReserveStart(Behaviour& behaviour);
     void RemoveEnabled(Behaviour& behaviour);
     void Compact();
     template <typename Step>

@@ -91,6 +91,25 @@ TEST_F(BehaviourTest, LifecycleScenarios)
          1,
          {"c.Start", "a.Start", "b.Start", "c.Update", "a.Update", "b.Update", "c.LateUpdate", "a.LateUpdate",
           "b.LateUpdate", "c.OnGui", "a.OnGui", "b.OnGui"}},
+        {"a behaviour enabled by another's creation step starts after it",
+         [] {
+             SceneObject& screen = SceneObject::Create("Screen");
+             screen.SetActive(false);
+             Probe& loader = Disabled(SceneObject::Create("Loader"), "loader");
+             Quiet(screen, "screen").On("OnCreate", [&loader](Probe&) { loader.SetEnabled(true); });
+             Steps().clear();
+             screen.SetActive(true);
+         },
+         1,
+         {"screen.OnCreate", "loader.OnEnable", "screen.OnEnable", "screen.Start", "loader.Start"}},
+        {"a behaviour disabled in its own creation step does not start",
+         [] {
+             auto probe = std::make_unique<Probe>("a", false);
+             probe->On("OnCreate", [](Probe& self) { self.SetEnabled(false); });
+             SceneObject::Create("A").AddComponent(std::move(probe));
+         },
+         2,
+         {"a.OnCreate"}},
         {"deactivation in the middle of a frame: no more steps of that frame",
          [] {
              Probe& a = SceneObject::Create("A").AddComponent<Probe>("a");
