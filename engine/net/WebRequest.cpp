@@ -21,11 +21,6 @@ WebRequest::WebRequest(std::string url, int timeoutSeconds)
 {
 }
 
-WebRequest::WebRequest(std::string url, int timeoutSeconds, std::unique_ptr<DownloadHandler> handler)
-    : WebRequest(std::move(url), timeoutSeconds, std::shared_ptr<DownloadHandler>(std::move(handler)))
-{
-}
-
 WebRequest::WebRequest(std::string url, int timeoutSeconds, std::shared_ptr<DownloadHandler> handler)
     : m_transfer(std::make_shared<WebTransfer>(std::move(url), 0, std::move(handler))), m_operation(*this)
 {
@@ -60,12 +55,13 @@ WebRequestOperation& WebRequest::Send()
     if (IsSent()) {
         return m_operation;
     }
+    m_transfer->m_sent = true;
     m_transfer->m_operation = &m_operation;
     WebRequestDriver::Instance()->Start(m_transfer);
     return m_operation;
 }
 
-bool WebRequest::IsSent() const { return m_transfer->m_state != WebTransfer::State::Created; }
+bool WebRequest::IsSent() const { return m_transfer->m_sent; }
 
 bool WebRequest::IsDone() const
 {

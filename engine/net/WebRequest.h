@@ -33,9 +33,9 @@ class WebRequest {
 public:
     // The body goes to a MemoryDownloadHandler.
     explicit WebRequest(std::string url, int timeoutSeconds = 0);
-    // A null handler discards the body (it is still counted).
+    // A handler passed as std::unique_ptr is owned by the request; a shared one is shared with
+    // the caller. A null handler discards the body (it is still counted).
     WebRequest(std::string url, int timeoutSeconds, std::shared_ptr<DownloadHandler> handler);
-    WebRequest(std::string url, int timeoutSeconds, std::unique_ptr<DownloadHandler> handler);
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;

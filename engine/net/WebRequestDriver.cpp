@@ -163,8 +163,8 @@ void WebRequestDriver::ShutdownInstance()
     loop.SetIdleWaiter({});
 }
 
-// The loop forgets its hooks when it is reset, so they are set again whenever the service goes
-// from idle to busy. Removing first keeps a single registration.
+// The loop forgets its hooks when it is reset, so they are set again with every request.
+// Removing first keeps a single registration.
 void WebRequestDriver::Hook()
 {
     PlayerLoop& loop = PlayerLoop::Instance();
@@ -179,9 +179,7 @@ void WebRequestDriver::Hook()
 
 void WebRequestDriver::Start(const std::shared_ptr<WebTransfer>& transfer)
 {
-    if (m_active.empty()) {
-        Hook();
-    }
+    Hook();
     transfer->m_driver = weak_from_this();
     transfer->m_state = WebTransfer::State::Running;
     m_active.push_back(transfer);

@@ -37,6 +37,7 @@ public:
     std::optional<WebUrl> m_target;
 
     State m_state = State::Created;
+    bool m_sent = false;
     std::string m_error;
     std::int64_t m_responseCode = 0;
     std::uint64_t m_downloadedBytes = 0;
