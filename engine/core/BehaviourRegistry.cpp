@@ -1,6 +1,7 @@
 #include "engine/core/BehaviourRegistry.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "cslib/utility/CDebugOut.h"
 #include "engine/core/Behaviour.h"
@@ -33,6 +34,20 @@ std::vector<ObjectRef<Behaviour>> BehavioursOf(const SceneObject& object)
         }
     }
     return behaviours;
+}
+
+// A failing step is logged and the frame goes on, so one broken behaviour does not stop the game.
+template <typename Step>
+void RunStep(Behaviour& behaviour, const char* stepName, Step step) noexcept
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        CDebugOut::LogError("{0} of a behaviour on \"{1}\" failed: {2}", stepName, behaviour.Owner().Name(),
+                            error.what());
+    } catch (...) {
+        CDebugOut::LogError("{0} of a behaviour on \"{1}\" failed", stepName, behaviour.Owner().Name());
+    }
 }
 
 }  // namespace
@@ -79,7 +94,7 @@ void BehaviourRegistry::SynchroniseBehaviour(Behaviour& behaviour)
         if (behaviour.m_enabled) {
             ReserveStart(behaviour);
         }
-        behaviour.OnCreate();
+        RunStep(behaviour, "OnCreate", [&] { behaviour.OnCreate(); });
         if (behaviour.IsDestroyed()) {
             return;
         }
@@ -89,11 +104,11 @@ void BehaviourRegistry::SynchroniseBehaviour(Behaviour& behaviour)
     if (wantEnabled && !behaviour.m_enableNotified) {
         behaviour.m_enableNotified = true;
         AddEnabled(behaviour);
-        behaviour.OnEnable();
+        RunStep(behaviour, "OnEnable", [&] { behaviour.OnEnable(); });
     } else if (!wantEnabled && behaviour.m_enableNotified) {
         behaviour.m_enableNotified = false;
         RemoveEnabled(behaviour);
-        behaviour.OnDisable();
+        RunStep(behaviour, "OnDisable", [&] { behaviour.OnDisable(); });
     } else if (!wantEnabled && behaviour.m_pendingIndex >= 0) {
         RemoveEnabled(behaviour);  // a start reserved at creation, but it was disabled meanwhile
     }
@@ -166,14 +181,14 @@ void BehaviourRegistry::RunStarts()
         ++m_pendingHoles;
         behaviour->m_pendingIndex = -1;
         behaviour->m_started = true;
-        behaviour->Start();
+        RunStep(*behaviour, "Start", [behaviour] { behaviour->Start(); });
     }
     --m_walkDepth;
     Compact();
 }
 
 template <typename Step>
-void BehaviourRegistry::RunStarted(Step step)
+void BehaviourRegistry::RunStarted(const char* stepName, Step step)
 {
     StepScope scope(*this);
     ++m_walkDepth;
@@ -182,7 +197,7 @@ void BehaviourRegistry::RunStarted(Step step)
     for (std::size_t index = 0; index < count; ++index) {
         Behaviour* behaviour = m_enabled[index];
         if (behaviour != nullptr && behaviour->m_started) {
-            step(*behaviour);
+            RunStep(*behaviour, stepName, [&] { step(*behaviour); });
         }
     }
     --m_walkDepth;
@@ -191,22 +206,22 @@ void BehaviourRegistry::RunStarted(Step step)
 
 void BehaviourRegistry::RunFixedUpdate()
 {
-    RunStarted([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+    RunStarted("FixedUpdate", [](Behaviour& behaviour) { behaviour.FixedUpdate(); });
 }
 
 void BehaviourRegistry::RunUpdate()
 {
-    RunStarted([](Behaviour& behaviour) { behaviour.Update(); });
+    RunStarted("Update", [](Behaviour& behaviour) { behaviour.Update(); });
 }
 
 void BehaviourRegistry::RunLateUpdate()
 {
-    RunStarted([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+    RunStarted("LateUpdate", [](Behaviour& behaviour) { behaviour.LateUpdate(); });
 }
 
 void BehaviourRegistry::RunGui()
 {
-    RunStarted([](Behaviour& behaviour) { behaviour.OnGui(); });
+    RunStarted("OnGui", [](Behaviour& behaviour) { behaviour.OnGui(); });
 }
 
 void BehaviourRegistry::RunQuit()
@@ -223,7 +238,7 @@ void BehaviourRegistry::RunQuit()
             for (const ObjectRef<Behaviour>& behaviourRef : BehavioursOf(*object)) {
                 Behaviour* behaviour = behaviourRef.Get();
                 if (behaviour != nullptr && behaviour->m_created && !behaviour->m_destroyed) {
-                    behaviour->OnApplicationQuit();
+                    RunStep(*behaviour, "OnApplicationQuit", [behaviour] { behaviour->OnApplicationQuit(); });
                 }
             }
         }
@@ -301,7 +316,7 @@ void BehaviourRegistry::DestroyNow(SceneObject& object)
                 if (behaviour != nullptr && !behaviour->m_destroyed) {
                     behaviour->m_destroyed = true;
                     if (behaviour->m_created) {
-                        behaviour->OnDestroy();
+                        RunStep(*behaviour, "OnDestroy", [behaviour] { behaviour->OnDestroy(); });
                     }
                 }
             }
@@ -347,7 +362,7 @@ void BehaviourRegistry::DestroyNow(Component& component)
             behaviour->m_destroyed = true;
             SynchroniseBehaviour(*behaviour);
             if (behaviour->m_created) {
-                behaviour->OnDestroy();
+                RunStep(*behaviour, "OnDestroy", [behaviour] { behaviour->OnDestroy(); });
             }
             RemoveEnabled(*behaviour);
             behaviour->m_enableNotified = false;

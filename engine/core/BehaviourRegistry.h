@@ -73,7 +73,7 @@ private:
     void RemoveEnabled(Behaviour& behaviour);
     void Compact();
     template <typename Step>
-    void RunStarted(Step step);
+    void RunStarted(const char* stepName, Step step);
 
     std::vector<Behaviour*> m_enabled;
     std::size_t m_enabledHoles = 0;

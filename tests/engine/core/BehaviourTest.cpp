@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +237,19 @@ TEST_F(BehaviourTest, LifecycleScenarios)
         PlayerLoop::Instance().RunFrames(scenario.frames);
         EXPECT_EQ(Steps(), scenario.expected);
     }
+}
+
+TEST_F(BehaviourTest, AFailingStepIsLoggedAndTheFrameGoesOn)
+{
+    Probe& broken = SceneObject::Create("Broken").AddComponent<Probe>("broken", false);
+    broken.On("Update", [](Probe&) { throw std::runtime_error("broken update"); });
+    broken.On("Start", [](Probe&) { throw 42; });
+    Probe& healthy = SceneObject::Create("Healthy").AddComponent<Probe>("healthy");
+    Steps().clear();
+    EXPECT_EQ(PlayerLoop::Instance().RunFrames(2), 2);
+    EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "healthy.Update"), 2);
+    EXPECT_FALSE(PlayerLoop::Instance().InFrame());
+    (void)healthy;
 }
 
 TEST_F(BehaviourTest, QuitStopsTheLoopAfterTheQuitSteps)
