@@ -218,6 +218,27 @@ TEST_F(SceneObjectTest, BadInputGetsASafeAnswer)
     EXPECT_FALSE(live.SetParent(detached.get())) << "a live object cannot move into a template";
 }
 
+TEST_F(SceneObjectTest, ComponentLookups)
+{
+    SceneObject& root = SceneObject::Create("Root");
+    Probe& first = root.AddComponent<Probe>("first", false);
+    Probe& second = root.AddComponent<Probe>("second", false);
+    SceneObject& hidden = root.CreateChild("Hidden");
+    hidden.SetActive(false);
+    Pointer& deep = hidden.CreateChild("Deep").AddComponent<Pointer>();
+
+    EXPECT_EQ(root.GetComponent<Probe>(), &first);
+    EXPECT_EQ(root.GetComponents<Probe>(), (std::vector<Probe*>{&first, &second}));
+    EXPECT_EQ(root.Components().size(), 3u) << "the transform is the first component";
+    EXPECT_EQ(root.Components().front(), &root.GetTransform());
+    EXPECT_EQ(root.GetComponentInChildren<Pointer>(), nullptr) << "inactive objects are skipped unless asked";
+    EXPECT_EQ(root.GetComponentInChildren<Pointer>(true), &deep);
+    EXPECT_EQ(first.GetComponent<Pointer>(), nullptr);
+
+    first.DestroyImmediate();
+    EXPECT_EQ(root.GetComponent<Probe>(), &second);
+}
+
 TEST_F(SceneObjectTest, ChildrenAddedDuringDestructionGoWithTheirParent)
 {
     SceneObject& object = SceneObject::Create("A");
