@@ -104,7 +104,14 @@ bool PlayerLoop::RunFrame()
     }
     for (std::size_t index = 0; index < kFrameStageCount; ++index) {
         m_stage = static_cast<FrameStage>(index);
-        RunStage(m_stage);
+        if (m_stageTimer) {
+            const Clock::time_point stageStart = Clock::now();
+            RunStage(m_stage);
+            const StageTimer timer = m_stageTimer;  // the timer may replace itself
+            timer(m_stage, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stageStart));
+        } else {
+            RunStage(m_stage);
+        }
         m_behaviours->FreeGraveyard();
     }
     m_scenes->FreeRetired();
@@ -269,8 +276,8 @@ std::int64_t PlayerLoop::RunUntilQuit(std::optional<std::int64_t> maxFrames)
 
 void PlayerLoop::Reset()
 {
-    if (m_inFrame) {
-        CDebugOut::LogError("PlayerLoop::Reset inside a frame is refused; call it between frames");
+    if (m_inFrame || m_behaviours->InStep()) {
+        CDebugOut::LogError("PlayerLoop::Reset inside a frame or an engine step is refused; call it between frames");
         return;
     }
     m_scenes->DestroyAll();

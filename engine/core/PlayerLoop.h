@@ -38,6 +38,8 @@ enum class ClockMode : int {
 class PlayerLoop {
 public:
     using IdleWaiter = std::function<void(std::chrono::microseconds)>;
+    // Told after each stage how long it took (its engine work and its handlers); the profiler's hook.
+    using StageTimer = std::function<void(FrameStage, std::chrono::nanoseconds)>;
 
     static PlayerLoop& Instance();
 
@@ -47,6 +49,10 @@ public:
     // Hook points. A handler added or removed while a stage runs takes effect from the next frame.
     void AddStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler);
     void RemoveStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler);
+
+    // One timer at a time; an empty one removes it. It is measured only while set, and Reset
+    // leaves it in place: its owner (the profiler) switches it off itself.
+    void SetStageTimer(StageTimer timer) { m_stageTimer = std::move(timer); }
 
     // An empty waiter restores the default (sleep for the given time).
     void SetIdleWaiter(IdleWaiter waiter);
@@ -108,6 +114,7 @@ private:
 
     std::array<std::vector<CSLib::Utility::Delegate<>>, kFrameStageCount> m_handlers;
     IdleWaiter m_idleWaiter;
+    StageTimer m_stageTimer;
     std::chrono::microseconds m_maxIdleWait{10000};
     ClockMode m_mode = ClockMode::RealTime;
     double m_virtualDelta = 1.0 / 60.0;
