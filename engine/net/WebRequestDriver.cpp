@@ -382,6 +382,7 @@ void WebRequestDriver::Finish(const std::shared_ptr<WebTransfer>& transfer)
         return;
     }
     transfer->m_state = WebTransfer::State::Done;
+    m_finishedSinceWait = true;
     transfer->m_error = transfer->m_endError;
     if (transfer->m_error.empty() && transfer->m_responseCode >= 400) {
         transfer->m_error = WebRequestErrors::Status(transfer->m_statusLine, transfer->m_responseCode);
@@ -477,6 +478,10 @@ std::shared_ptr<WebTransfer> WebRequestDriver::Find(const WebTransfer& transfer)
 
 void WebRequestDriver::Wait(std::chrono::microseconds maxWait)
 {
+    if (m_finishedSinceWait) {
+        m_finishedSinceWait = false;
+        return;
+    }
     for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
         if (transfer->m_ended || !transfer->m_pending.empty() ||
             (transfer->m_target && transfer->m_target->kind != WebUrl::Kind::Network)) {

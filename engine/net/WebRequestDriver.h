@@ -61,6 +61,8 @@ private:
     std::map<std::string, std::shared_ptr<ZipArchive>> m_packages;
     bool m_inProgress = false;
     bool m_startedDuringProgress = false;
+    // A request ended since the last wait: game code reacts in the next frame, so it runs at once.
+    bool m_finishedSinceWait = false;
 };
 
 }  // namespace Engine

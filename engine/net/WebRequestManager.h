@@ -20,8 +20,9 @@ public:
     WebRequestManager() = delete;
 
     static void Progress();
-    // Waits at most `maxWait` for network activity of running requests; returns at once when a
-    // request has work for the next stage. Sleeps `maxWait` when nothing runs.
+    // Waits at most `maxWait` for network activity of running requests. Returns at once when a
+    // request has work for the next stage, or one ended since the last wait (game code reacts to
+    // it in the next frame). Sleeps `maxWait` when nothing runs.
     static void WaitForNetwork(std::chrono::microseconds maxWait);
     // Requests sent and not yet ended.
     static std::size_t ActiveCount();
