@@ -189,9 +189,13 @@ void PlayerLoop::RunPhysics()
 {
     m_fixedAccumulator += Time::s_deltaTime;
     int steps = 0;
+    // Inside a physics step the step is the delta, so FixedUpdate code can use DeltaTime() alike.
+    const double frameDelta = Time::s_deltaTime;
     while (m_fixedAccumulator + kStepTolerance >= Time::s_fixedDeltaTime && steps < m_maxFixedSteps) {
+        Time::s_deltaTime = Time::s_fixedDeltaTime;
         m_behaviours->RunFixedUpdate();
         RunHandlers(FrameStage::Physics);
+        Time::s_deltaTime = frameDelta;
         m_fixedAccumulator -= Time::s_fixedDeltaTime;
         ++steps;
     }

@@ -12,7 +12,8 @@ class PlayerLoop;
 //   position += speed * Engine::Time::DeltaTime();
 //
 // The first frame has a delta of 0. On the virtual clock every later frame has the loop's fixed
-// virtual delta; in real time it is the measured time between frame starts.
+// virtual delta; in real time it is the measured time between frame starts. During a physics step
+// (FixedUpdate) DeltaTime() is FixedDeltaTime().
 class Time {
 public:
     Time() = delete;

@@ -120,9 +120,15 @@ TEST_F(PlayerLoopTest, PhysicsStepsFollowAccumulatedTimeUpToTheCap)
         m_loop.SetVirtualDelta(test.frameDelta);
         Time::SetFixedDeltaTime(test.fixedDelta);
         int steps = 0;
-        m_loop.AddStageHandler(FrameStage::Physics, Delegate<>([&steps] { ++steps; }));
+        bool stepDeltas = true;
+        m_loop.AddStageHandler(FrameStage::Physics, Delegate<>([&] {
+                                   ++steps;
+                                   stepDeltas = stepDeltas && Time::DeltaTime() == test.fixedDelta;
+                               }));
         m_loop.RunFrames(test.frames);
         EXPECT_EQ(steps, test.expectedSteps);
+        EXPECT_TRUE(stepDeltas) << "inside a physics step the delta is the fixed step";
+        EXPECT_FLOAT_EQ(Time::DeltaTime(), static_cast<float>(test.frameDelta));
     }
 }
 
