@@ -16,8 +16,9 @@ class SceneObject;
 // enabled), which still wait for Start, what is to be destroyed at the end of the frame, and the
 // steps that bring a subtree's behaviours in line with its state.
 //
-// Walks never see a changed list: the enabled and pending lists are walked by index up to their
-// length at the start of the walk, and removal leaves a hole that is compacted afterwards.
+// Walks never see a changed list: the enabled list is walked by index up to its length at the
+// start of the walk (the pending list up to its growing end, so starts that enable further
+// behaviours start those too), and removal leaves a hole that is compacted after the walk.
 // Memory of destroyed objects is released only when no engine step is running (the graveyard),
 // so a behaviour that destroys its own object can still return from its step.
 class BehaviourRegistry {

@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "cslib/utility/CDebugOut.h"
 #include "engine/core/Behaviour.h"

@@ -70,8 +70,8 @@ public:
     std::vector<SceneObject*> Children() const;
     // A new active child, last in sibling order.
     SceneObject& CreateChild(std::string name);
-    // Takes ownership of a detached tree and makes it the last child. False (the tree is
-    // destroyed) when this object is being destroyed.
+    // Takes ownership of a detached tree and makes it the last child; its lifecycle starts now
+    // when this object is live. Given to an object that is being destroyed, it goes with it.
     SceneObject* AddChild(std::unique_ptr<SceneObject> child);
     // Moves this object under `parent` (null: to the root of its scene); see Transform::SetParent.
     bool SetParent(SceneObject* parent, bool keepWorldPlacement = true);
