@@ -99,6 +99,22 @@ TEST_F(WebRequestTest, ErrorStatusesGiveTheStatusLineAndStillDeliverTheBody)
     EXPECT_EQ(missing.Error(), "HTTP/1.1 404 Not Found");
 }
 
+TEST_F(WebRequestTest, RedirectsAreFollowedOnlyToHttpAndHttps)
+{
+    server.Map("/old", Reply("moved").WithStatus(302).WithHeader("Location", "/new"));
+    server.Map("/new", Reply("here"));
+    server.Map("/to-file", Reply("moved").WithStatus(302).WithHeader("Location", "file:///etc/hostname"));
+    WebRequest moved(server.Url("/old"), 10);
+    WebRequest toFile(server.Url("/to-file"), 10);
+    moved.Send();
+    toFile.Send();
+    ASSERT_TRUE(RunUntil([&] { return moved.IsDone() && toFile.IsDone(); }));
+    EXPECT_EQ(moved.Error(), "");
+    EXPECT_EQ(moved.ResponseCode(), 200);
+    EXPECT_EQ(moved.Text(), "here");
+    EXPECT_TRUE(toFile.Error().starts_with("Unsupported protocol")) << toFile.Error();
+}
+
 TEST_F(WebRequestTest, ClosedPortAndUnresolvableHostEndWithAnError)
 {
     int closedPort = 0;
