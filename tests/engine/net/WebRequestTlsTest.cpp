@@ -61,16 +61,25 @@ TEST_F(WebRequestTlsTest, ServerOfAnUnknownCaIsRefused)
 
 TEST_F(WebRequestTlsTest, HostNameIsVerified)
 {
-    // The certificate names 127.0.0.1 and localhost only.
+    // Signed by a trusted CA, but for another name than the one requested.
+    TestCa otherNameCa(folder.Path(), "other-name-ca", "DNS:cdn.example.com");
+    ScriptedServer otherName(otherNameCa);
+    otherName.Map("/a", Reply("a"));
     server.Map("/a", Reply("a"));
+    WebRequestSettings::SetExtraCaFile(otherNameCa.CaFile());
+    WebRequest mismatch(otherName.Url("/a"), 10);
+    mismatch.Send();
+    ASSERT_TRUE(RunUntilDone(mismatch));
+    EXPECT_TRUE(mismatch.Error().starts_with("Unable to complete SSL connection")) << mismatch.Error();
+    EXPECT_EQ(otherName.RequestCount("/a"), 0);
+
+    // The default server certificate names localhost as well as 127.0.0.1.
     WebRequestSettings::SetExtraCaFile(ca.CaFile());
-    WebRequest byOtherName("https://127.0.0.2:" + std::to_string(server.Port()) + "/a", 10);
     WebRequest byLocalhost("https://localhost:" + std::to_string(server.Port()) + "/a", 10);
-    byOtherName.Send();
     byLocalhost.Send();
-    ASSERT_TRUE(RunUntil([&] { return byOtherName.IsDone() && byLocalhost.IsDone(); }));
-    EXPECT_FALSE(byOtherName.Error().empty());
-    EXPECT_EQ(server.RequestCount("/a"), byLocalhost.Error().empty() ? 1 : 0);
+    ASSERT_TRUE(RunUntilDone(byLocalhost));
+    EXPECT_EQ(byLocalhost.Error(), "");
+    EXPECT_EQ(byLocalhost.Text(), "a");
 }
 
 TEST_F(WebRequestTlsTest, UrlWithoutASchemeGoesOverHttps)

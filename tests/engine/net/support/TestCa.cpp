@@ -70,7 +70,7 @@ void WritePem(const std::string& path, X509* certificate, EVP_PKEY* key)
 
 }  // namespace
 
-TestCa::TestCa(const std::filesystem::path& folder, const std::string& name)
+TestCa::TestCa(const std::filesystem::path& folder, const std::string& name, const std::string& serverNames)
 {
     m_caFile = (folder / (name + ".pem")).string();
     m_serverCertFile = (folder / (name + "-server.pem")).string();
@@ -90,7 +90,7 @@ TestCa::TestCa(const std::filesystem::path& folder, const std::string& name)
                                      {{NID_basic_constraints, "CA:FALSE"},
                                       {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
                                       {NID_ext_key_usage, "serverAuth"},
-                                      {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                      {NID_subject_alt_name, serverNames.c_str()},
                                       {NID_authority_key_identifier, "keyid"}});
     WritePem(m_caFile, ca.get(), nullptr);
     WritePem(m_serverCertFile, server.get(), nullptr);
