@@ -59,6 +59,19 @@ void Deliver(ConsoleState& state, LogType type, const std::string& text, const s
     --t_delivering;
 }
 
+// The stack from the code that wrote the message: every frame up to the outermost frame of the
+// log itself is left out (its helpers have no exported names, so they cannot be matched one by one).
+std::string CallerTrace()
+{
+    std::string trace = StackTrace::Capture(0);
+    const std::size_t last = trace.rfind("Engine::ConsoleLog::");
+    if (last == std::string::npos) {
+        return trace;
+    }
+    const std::size_t end = trace.find('\n', last);
+    return end == std::string::npos ? std::string() : trace.substr(end + 1);
+}
+
 void DeliverPendingStep()
 {
     ConsoleLog::DeliverPending();
@@ -106,8 +119,7 @@ void ConsoleLog::Write(LogType type, std::string_view textView)
     try {
         ConsoleState& state = State();
         std::string text(textView);
-        // The trace starts at the caller of Write (or at the Info/Warning/Error wrapper).
-        std::string stackTrace = CarriesStackTrace(type) ? StackTrace::Capture(1) : std::string();
+        std::string stackTrace = CarriesStackTrace(type) ? CallerTrace() : std::string();
         if (t_delivering > 0) {
             WriteDefault(type, text, stackTrace);
             return;
