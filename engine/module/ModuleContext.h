@@ -1,11 +1,10 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/core/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -17,24 +16,18 @@ inline constexpr std::uint32_t kModuleAbiVersion = 1;
 inline constexpr const char* kModuleAbiSymbol = "pelago_module_abi_version";
 inline constexpr const char* kModuleRegisterSymbol = "pelago_module_register";
 
-using ComponentFactory = std::function<std::unique_ptr<Component>()>;
-
 // What a module's registration function receives: its own name and the engine services through
-// which it makes its types known. The engine fills the callbacks before the call.
+// which it makes its types known. The engine fills it before the call; it is valid during the call.
 struct ModuleContext {
     std::string moduleName;
-    // Makes a component type creatable by name (scene and template documents name types this
-    // way). False when the engine refuses it, e.g. because the name is taken.
-    std::function<bool(const std::string& typeName, ComponentFactory factory)> registerComponent;
+    ComponentRegistry* components = nullptr;
 
-    bool RegisterComponent(const std::string& typeName, ComponentFactory factory) const
+    // The registry scene and template documents create components from; a module registers
+    // its component types here, with their fields.
+    ComponentRegistry& Components() const
     {
-        return registerComponent && registerComponent(typeName, std::move(factory));
-    }
-    template <typename T>
-    bool RegisterComponent(const std::string& typeName) const
-    {
-        return RegisterComponent(typeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+        assert(components != nullptr && "ModuleContext: the engine fills the registry before calling the module");
+        return *components;
     }
 };
 
@@ -43,7 +36,7 @@ struct ModuleContext {
 // Declares a module's exports; `registerFunction` is `bool (Engine::ModuleContext&)` and answers
 // whether the module registered everything it needs.
 //
-//   static bool Register(Engine::ModuleContext& context) { return context.RegisterComponent<Spinner>("Spinner"); }
+//   static bool Register(Engine::ModuleContext& context) { context.Components().Register<Spinner>("Spinner"); return true; }
 //   PELAGO_MODULE(Register)
 #define PELAGO_MODULE(registerFunction)                                                                     \
     extern "C" __attribute__((visibility("default"))) std::uint32_t pelago_module_abi_version()             \

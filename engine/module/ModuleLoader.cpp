@@ -32,7 +32,6 @@ struct ModuleRecord {
 struct LoaderState {
     std::mutex mutex;
     std::vector<ModuleRecord> modules;
-    ModuleLoader::ComponentRegistrar registrar;
 };
 
 LoaderState& State()
@@ -171,14 +170,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
 
     ModuleContext context;
     context.moduleName = name;
-    ComponentRegistrar registrar = state.registrar;
-    context.registerComponent = [registrar, name](const std::string& typeName, ComponentFactory factory) {
-        if (!registrar) {
-            CDebugOut::LogError("Module \"{0}\": no component registry to take \"{1}\"", {name, typeName});
-            return false;
-        }
-        return registrar(typeName, std::move(factory));
-    };
+    context.components = &ComponentRegistry::Shared();
     // The registration may call back into the engine (and the registry may log): not under the lock.
     const std::size_t index = state.modules.size();
     state.modules.push_back(std::move(record));
@@ -203,13 +195,6 @@ std::vector<ModuleLoader::LoadedModule> ModuleLoader::LoadedModules()
         modules.push_back(record.module);
     }
     return modules;
-}
-
-void ModuleLoader::SetComponentRegistrar(ComponentRegistrar registrar)
-{
-    LoaderState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.registrar = std::move(registrar);
 }
 
 }  // namespace Engine

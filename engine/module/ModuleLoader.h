@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,11 +43,6 @@ public:
                                           std::string* whyNot = nullptr);
 
     static std::vector<LoadedModule> LoadedModules();
-
-    // Where modules' component registrations go; the component registry installs itself here.
-    // Without a registrar a module's component registrations are refused with an error line.
-    using ComponentRegistrar = std::function<bool(const std::string& typeName, ComponentFactory factory)>;
-    static void SetComponentRegistrar(ComponentRegistrar registrar);
 };
 
 }  // namespace Engine

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 #include "engine/module/SharedObjectImage.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneDocument.h"
 
 using Engine::ModuleLoader;
 using Engine::ModuleLoadResult;
@@ -38,27 +39,19 @@ void Patch(std::vector<std::uint8_t>& bytes, void (*change)(Header&))
     std::memcpy(bytes.data(), &header, sizeof header);
 }
 
-// Collects what modules register, standing in for the component registry's side.
 class ModuleLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Engine::PlayerLoop::Instance().Reset();
         Engine::PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
-        ModuleLoader::SetComponentRegistrar([this](const std::string& typeName, Engine::ComponentFactory factory) {
-            ++m_registrations;
-            m_factories[typeName] = std::move(factory);
-            return true;
-        });
     }
-    void TearDown() override
-    {
-        ModuleLoader::SetComponentRegistrar(nullptr);
-        Engine::PlayerLoop::Instance().Reset();
-    }
+    void TearDown() override { Engine::PlayerLoop::Instance().Reset(); }
 
-    std::map<std::string, Engine::ComponentFactory> m_factories;
-    int m_registrations = 0;
+    static const Engine::ComponentRegistry::TypeEntry* Spinner()
+    {
+        return Engine::ComponentRegistry::Shared().Find("ModuleSpinner");
+    }
 };
 
 }  // namespace
@@ -69,15 +62,28 @@ TEST_F(ModuleLoaderTest, AModuleLoadedFromMemoryRegistersABehaviourThatRuns)
     ASSERT_GT(bytes.size(), 1000u);
     std::string why;
     ASSERT_EQ(ModuleLoader::LoadFromBytes(bytes, "testmodule", &why), ModuleLoadResult::Ok) << why;
-    ASSERT_EQ(m_factories.count("ModuleSpinner"), 1u);
+    const Engine::ComponentRegistry::TypeEntry* spinner = Spinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->fields.count("step"), 1u);
 
-    // The type the module registered is created, attached and stepped by the engine.
-    std::unique_ptr<Engine::Component> component = m_factories["ModuleSpinner"]();
-    ASSERT_NE(dynamic_cast<Engine::Behaviour*>(component.get()), nullptr);
-    Engine::SceneObject& object = Engine::SceneObject::Create("spinner");
-    object.AddComponent(std::move(component));
+    // A template document names the module's type; the engine builds it with its field and steps it.
+    Engine::SceneDocument document = Engine::SceneDocument::ReadTemplate(R"({"object": {"name": "spinner",
+        "components": [{"type": "ModuleSpinner", "fields": {"step": 5}}]}})");
+    ASSERT_TRUE(document.Ok()) << document.ErrorText();
+    EXPECT_EQ(document.SkippedCount(), 0u);
+    std::vector<std::unique_ptr<Engine::SceneObject>> roots = document.TakeRoots();
+    ASSERT_EQ(roots.size(), 1u);
+    Engine::SceneObject* object = Engine::SceneObject::Instantiate(*roots.front());
+    ASSERT_NE(object, nullptr);
     Engine::PlayerLoop::Instance().RunFrames(3);
-    EXPECT_EQ(object.Tag(), "spinning:3");
+    EXPECT_EQ(object->Tag(), "spinning:15");
+
+    // Created by name without a document, too.
+    Engine::SceneObject& plain = Engine::SceneObject::Create("plain");
+    Engine::Component& attached = spinner->attach(plain);
+    EXPECT_NE(dynamic_cast<Engine::Behaviour*>(&attached), nullptr);
+    Engine::PlayerLoop::Instance().RunFrames(2);
+    EXPECT_EQ(plain.Tag(), "spinning:2");
 
     bool listed = false;
     for (const ModuleLoader::LoadedModule& module : ModuleLoader::LoadedModules()) {
@@ -91,11 +97,12 @@ TEST_F(ModuleLoaderTest, AModuleLoadedFromMemoryRegistersABehaviourThatRuns)
 
     // The same bytes again register nothing twice.
     EXPECT_EQ(ModuleLoader::LoadFromBytes(bytes, "testmodule-again"), ModuleLoadResult::AlreadyLoaded);
-    EXPECT_EQ(m_registrations, 1);
+    EXPECT_EQ(Spinner(), spinner);
 }
 
 TEST_F(ModuleLoaderTest, ModulesThatCannotBeUsedAreRefusedWithTheReason)
 {
+    const Engine::ComponentRegistry::TypeEntry* before = Spinner();
     const struct {
         const char* path;
         ModuleLoadResult expected;
@@ -111,7 +118,8 @@ TEST_F(ModuleLoaderTest, ModulesThatCannotBeUsedAreRefusedWithTheReason)
         EXPECT_EQ(ModuleLoader::LoadFromBytes(ReadFile(testCase.path), testCase.path, &why), testCase.expected);
         EXPECT_NE(why.find(testCase.reason), std::string::npos) << why;
     }
-    EXPECT_TRUE(m_factories.empty());
+    // None of them got as far as registering a type.
+    EXPECT_EQ(Spinner(), before);
 }
 
 TEST_F(ModuleLoaderTest, BytesThatAreNoSharedObjectOfThisMachineNeverReachTheLoader)

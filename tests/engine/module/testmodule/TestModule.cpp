@@ -13,16 +13,19 @@ namespace {
 // Leaves a mark on its object at Start and counts its frames in the tag, so a test sees that code
 // of the module ran.
 class ModuleSpinner : public Engine::Cloneable<ModuleSpinner, Engine::Behaviour> {
+public:
+    int step = 1;  // set by documents
+
 protected:
     void Start() override { Owner().SetTag("spinning"); }
     void Update() override
     {
-        ++m_frames;
-        Owner().SetTag("spinning:" + std::to_string(m_frames));
+        m_turns += step;
+        Owner().SetTag("spinning:" + std::to_string(m_turns));
     }
 
 private:
-    int m_frames = 0;
+    int m_turns = 0;
 };
 
 [[maybe_unused]] bool Register(Engine::ModuleContext& context)
@@ -31,7 +34,8 @@ private:
     (void)context;
     return false;
 #else
-    return context.RegisterComponent<ModuleSpinner>("ModuleSpinner");
+    context.Components().Register<ModuleSpinner>("ModuleSpinner").Field("step", &ModuleSpinner::step);
+    return true;
 #endif
 }
 
