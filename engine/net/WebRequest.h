@@ -51,7 +51,7 @@ public:
     bool IsDone() const;
     const std::string& Error() const;
     // The status of the last HTTP response; 0 before one arrived. Local reads answer 200, or 404
-    // when the file or entry is missing.
+    // when the file or entry cannot be read.
     std::int64_t ResponseCode() const;
     // Body bytes handed to the handler so far.
     std::uint64_t DownloadedBytes() const;

@@ -1,0 +1,196 @@
+// The driver's network side: the easy handle's options and the callbacks curl calls inside
+// curl_multi_perform (they only record; no game code runs there), and reading finished transfers.
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <string_view>
+
+#include "cslib/utility/CDebugOut.h"
+#include "engine/net/WebRequestDriver.h"
+#include "engine/net/WebRequestErrors.h"
+#include "engine/net/WebRequestSettings.h"
+
+using CSLib::Utility::CDebugOut;
+
+namespace Engine {
+
+namespace {
+
+constexpr const char* kUserAgent = "pelago-engine/0.1";
+
+// Called inside curl_multi_perform: only records, never calls game code.
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<WebTransfer*>(user);
+    std::size_t length = size * count;
+    if (!transfer->m_contentLength && !transfer->m_contentLengthDelivered) {
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced >= 0) {
+            transfer->m_contentLength = static_cast<std::uint64_t>(announced);
+        }
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    transfer->m_pending.insert(transfer->m_pending.end(), bytes, bytes + length);
+    return length;
+}
+
+// Called inside curl_multi_perform once per header line, for every response (redirects and
+// interim responses too): the last status line is the one of the response whose body arrives.
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<WebTransfer*>(user);
+    std::size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.remove_suffix(1);
+    }
+    if (line.starts_with("HTTP/")) {
+        transfer->m_statusLine = std::string(line);
+        transfer->m_contentLength.reset();
+    } else if (line.empty()) {
+        long code = 0;
+        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) {
+            transfer->m_responseCode = code;
+        }
+    }
+    return length;
+}
+
+// Adds the extra CA beside the roots curl loaded, so the system roots stay trusted. It runs
+// for each new TLS connection, inside curl_multi_perform.
+CURLcode OnSslContext(CURL* /*easy*/, void* sslContext, void* user)
+{
+    auto* transfer = static_cast<WebTransfer*>(user);
+    const std::string& path = transfer->m_extraCaFile;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    BIO* bio = BIO_new_file(path.c_str(), "r");
+    if (bio == nullptr || store == nullptr) {
+        if (bio != nullptr) {
+            BIO_free(bio);
+        }
+        ERR_clear_error();
+        transfer->m_tlsSetupError = "cannot read the extra CA file " + path;
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    int added = 0;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(store, certificate) == 1) {
+            ++added;
+        }
+        X509_free(certificate);
+    }
+    BIO_free(bio);
+    // Reading stops with an end-of-file error on the queue; it must not reach curl's next check.
+    ERR_clear_error();
+    if (added == 0) {
+        transfer->m_tlsSetupError = "the extra CA file " + path + " holds no certificate";
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+}  // namespace
+
+bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
+{
+    CURL* easy = nullptr;
+    if (!m_spareEasy.empty()) {
+        easy = m_spareEasy.back();
+        m_spareEasy.pop_back();
+    } else {
+        easy = curl_easy_init();
+    }
+    if (easy == nullptr) {
+        End(transfer, "Cannot start the request: out of memory");
+        return false;
+    }
+    transfer.m_easy = easy;
+    transfer.m_curlError[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.m_target->location.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.m_curlError);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (transfer.m_timeoutSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.m_timeoutSeconds) * 1000L);
+    }
+    transfer.m_extraCaFile = WebRequestSettings::ExtraCaFile();
+    if (!transfer.m_extraCaFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
+        // A cached root store would carry the extra CA into requests made after it is unset.
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    }
+    CURLMcode added = curl_multi_add_handle(m_multi, easy);
+    if (added != CURLM_OK) {
+        End(transfer, std::string("Cannot start the request: ") + curl_multi_strerror(added));
+        return false;
+    }
+    transfer.m_inMulti = true;
+    return true;
+}
+
+void WebRequestDriver::PerformNetwork()
+{
+    int running = 0;
+    CURLMcode result = curl_multi_perform(m_multi, &running);
+    if (result != CURLM_OK) {
+        CDebugOut::LogError("Web requests: {0}", std::string(curl_multi_strerror(result)));
+    }
+    CollectFinished();
+}
+
+void WebRequestDriver::CollectFinished()
+{
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        WebTransfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+        if (transfer == nullptr) {
+            continue;
+        }
+        CURLcode code = message->data.result;
+        long responseCode = 0;
+        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK &&
+            responseCode != 0) {
+            transfer->m_responseCode = responseCode;
+        }
+        if (!transfer->m_contentLength && !transfer->m_contentLengthDelivered && code == CURLE_OK) {
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(transfer->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+                announced >= 0) {
+                transfer->m_contentLength = static_cast<std::uint64_t>(announced);
+            }
+        }
+        std::string error;
+        if (code != CURLE_OK) {
+            std::string detail = !transfer->m_tlsSetupError.empty() ? transfer->m_tlsSetupError
+                                 : transfer->m_curlError[0] != '\0' ? std::string(transfer->m_curlError)
+                                                                    : std::string(curl_easy_strerror(code));
+            error = WebRequestErrors::Transport(code, detail);
+        }
+        // Bytes received before the end still reach the handler, then the request finishes.
+        ReleaseEasy(*transfer);
+        transfer->m_ended = true;
+        transfer->m_endError = std::move(error);
+    }
+}
+
+}  // namespace Engine
