@@ -141,12 +141,17 @@ TEST_F(WebRequestTest, StalledServerEndsWithATimeout)
 {
     server.Map("/never", Reply().Stall());
     server.Map("/half", Reply(PatternBody(4000)).StallAfter(1500));
+    server.Map("/slow", Reply("late but in time").WithDelay(std::chrono::milliseconds(200)));
     auto handler = std::make_shared<RecordingHandler>();
     WebRequest never(server.Url("/never"), 1);
     WebRequest half(server.Url("/half"), 1, handler);
+    WebRequest slow(server.Url("/slow"), 20);
     never.Send();
     half.Send();
-    ASSERT_TRUE(RunUntil([&] { return never.IsDone() && half.IsDone(); }));
+    slow.Send();
+    ASSERT_TRUE(RunUntil([&] { return never.IsDone() && half.IsDone() && slow.IsDone(); }));
+    EXPECT_EQ(slow.Error(), "");
+    EXPECT_EQ(slow.Text(), "late but in time");
 
     EXPECT_TRUE(never.Error().starts_with("Request timeout")) << never.Error();
     EXPECT_TRUE(half.Error().starts_with("Request timeout")) << half.Error();
