@@ -98,6 +98,11 @@ bool ParseIdentifiers(std::string_view text, bool prerelease, bool strict, std::
             return Fail(whyNot, "a numeric prerelease identifier has a leading zero: \"" + std::string(identifier) +
                                     "\"");
         }
+        // A lenient reading drops leading zeros of numeric prerelease identifiers as it does in the
+        // numbers, so that its text form is always a strict version.
+        if (prerelease && AllDigits(identifier) && identifier.size() > 1) {
+            identifier.remove_prefix(std::min(identifier.find_first_not_of('0'), identifier.size() - 1));
+        }
         identifiers.emplace_back(identifier);
     }
     return true;

@@ -26,8 +26,9 @@ public:
     SemanticVersion(std::uint64_t major, std::uint64_t minor, std::uint64_t patch);
 
     // Forgiving: blanks around the text, a leading "v" or "V", one to three numeric parts (missing
-    // ones read as 0), leading zeros in numbers. A fourth numeric part is refused rather than
-    // dropped. Prerelease and build identifiers must still be well formed.
+    // ones read as 0), leading zeros in numbers and numeric prerelease identifiers (dropped: "rc.01"
+    // reads as "rc.1"). A fourth numeric part is refused rather than dropped. Prerelease and build
+    // identifiers must still be well formed.
     static std::optional<SemanticVersion> ParseLenient(std::string_view text, std::string* whyNot = nullptr);
     // Exactly major.minor.patch with optional -prerelease and +build: no blanks, no "v", no
     // leading zeros in numbers or in numeric prerelease identifiers.

@@ -46,7 +46,8 @@ TEST(SemanticVersionTest, LenientAndStrictParsing)
         {"  1.2.3 \n", "1.2.3", nullptr},
         {"1.2.3\n", "1.2.3", nullptr},  // a file's trailing line break
         {"01.002.3", "1.2.3", nullptr},
-        {"1.0.0-alpha.01", "1.0.0-alpha.01", nullptr},
+        {"1.0.0-alpha.01", "1.0.0-alpha.1", nullptr},
+        {"1.0.0-00.010", "1.0.0-0.10", nullptr},
         {"1.2-beta+7", "1.2.0-beta+7", nullptr},
         // Refused by both.
         {"", nullptr, nullptr},
