@@ -33,6 +33,7 @@ public:
     std::weak_ptr<const void> LifeToken() const { return m_lifeToken; }
 
 protected:
+    // Handlers must not destroy the operation: the handlers after them still receive it.
     void RaiseCompleted() { m_completed.Invoke(*this); }
 
 private:
