@@ -27,6 +27,7 @@ struct ModuleRecord {
     Digest digest{};
     void* handle = nullptr;
     int fd = -1;
+    ModuleLoadResult result = ModuleLoadResult::Ok;
 };
 
 struct LoaderState {
@@ -115,6 +116,10 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     std::unique_lock lock(state.mutex);
     const Digest digest = DigestOf(bytes);
     for (const ModuleRecord& record : state.modules) {
+        if (record.digest == digest && record.result != ModuleLoadResult::Ok) {
+            return Refuse(record.result, name, "these bytes were loaded and refused before as \"" + record.module.name + "\"",
+                          whyNot);
+        }
         if (record.digest == digest) {
             CDebugOut::LogWarning("Module \"{0}\" is already loaded as \"{1}\"", {name, record.module.name});
             return ModuleLoadResult::AlreadyLoaded;
@@ -153,6 +158,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     auto* abiFunction = reinterpret_cast<std::uint32_t (*)()>(dlsym(handle, kModuleAbiSymbol));
     auto* registerFunction = reinterpret_cast<bool (*)(ModuleContext*)>(dlsym(handle, kModuleRegisterSymbol));
     if (abiFunction == nullptr || registerFunction == nullptr) {
+        record.result = ModuleLoadResult::EntryPointMissing;
         state.modules.push_back(std::move(record));
         return Refuse(ModuleLoadResult::EntryPointMissing, name,
                       std::string("it exports no ") + (abiFunction == nullptr ? kModuleAbiSymbol : kModuleRegisterSymbol),
@@ -161,6 +167,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     record.module.abiVersion = abiFunction();
     if (record.module.abiVersion != kModuleAbiVersion) {
         const std::uint32_t found = record.module.abiVersion;
+        record.result = ModuleLoadResult::AbiMismatch;
         state.modules.push_back(std::move(record));
         return Refuse(ModuleLoadResult::AbiMismatch, name,
                       "it is built for module interface " + std::to_string(found) + ", this engine has " +
@@ -179,6 +186,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     lock.lock();
     state.modules[index].module.registered = registered;
     if (!registered) {
+        state.modules[index].result = ModuleLoadResult::RegistrationFailed;
         lock.unlock();
         return Refuse(ModuleLoadResult::RegistrationFailed, name, "its registration function answered false", whyNot);
     }

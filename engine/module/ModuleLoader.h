@@ -12,7 +12,7 @@ namespace Engine {
 
 enum class ModuleLoadResult {
     Ok,
-    AlreadyLoaded,       // the same bytes were loaded before; nothing is registered twice
+    AlreadyLoaded,       // the same bytes were loaded and registered before; nothing registers twice
     NotSharedObject,     // the bytes are no shared object (see SharedObjectImage)
     WrongMachine,        // a shared object for another machine
     MemoryFileFailed,    // the anonymous memory file could not be made or written
@@ -38,7 +38,8 @@ public:
     };
 
     // `name` is for log lines and the module's context. Failures give an engine error line with
-    // the reason (the dynamic loader's text included).
+    // the reason (the dynamic loader's text included). Bytes refused once after they were loaded
+    // answer the same refusal again.
     static ModuleLoadResult LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                           std::string* whyNot = nullptr);
 

@@ -117,6 +117,9 @@ TEST_F(ModuleLoaderTest, ModulesThatCannotBeUsedAreRefusedWithTheReason)
         std::string why;
         EXPECT_EQ(ModuleLoader::LoadFromBytes(ReadFile(testCase.path), testCase.path, &why), testCase.expected);
         EXPECT_NE(why.find(testCase.reason), std::string::npos) << why;
+        // They stay loaded, and the same bytes again get the same refusal.
+        EXPECT_EQ(ModuleLoader::LoadFromBytes(ReadFile(testCase.path), "again", &why), testCase.expected);
+        EXPECT_NE(why.find("refused before"), std::string::npos) << why;
     }
     // None of them got as far as registering a type.
     EXPECT_EQ(Spinner(), before);
