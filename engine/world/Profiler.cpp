@@ -16,6 +16,7 @@ struct ProfilerState {
     // A path that failed to open is not retried every frame, only when the settings change.
     std::optional<std::string> failedPath;
     bool frameOpen = false;
+    std::size_t nextStage = 0;
     ProfilerSample current;
     std::optional<ProfilerSample> last;
     std::size_t samples = 0;
@@ -26,6 +27,12 @@ ProfilerState& State()
     // Never destroyed: the loop may outlive static destruction order.
     static ProfilerState* state = new ProfilerState();
     return *state;
+}
+
+// The frame count moves on inside the time-advance stage.
+std::int64_t FrameDuring(FrameStage stage)
+{
+    return stage == FrameStage::TimeAdvance ? Time::FrameCount() - 1 : Time::FrameCount();
 }
 
 }  // namespace
@@ -42,7 +49,6 @@ void Profiler::SetRunning(bool running)
         return;
     }
     state.running = running;
-    state.frameOpen = false;
     if (running) {
         state.last.reset();
         state.samples = 0;
@@ -82,8 +88,6 @@ void Profiler::SetLogPath(std::string path)
         return;
     }
     state.logPath = std::move(path);
-    // The frame in progress belongs to neither file.
-    state.frameOpen = false;
     state.failedPath.reset();
     Reconcile();
 }
@@ -114,7 +118,6 @@ void Profiler::Reconcile()
     const bool wanted = state.running && state.binaryLogging && !state.logPath.empty();
     if (state.writer.IsOpen() && (!wanted || state.writer.Path() != state.logPath)) {
         state.writer.Close();
-        state.frameOpen = false;
     }
     if (wanted && !state.writer.IsOpen() && state.failedPath != state.logPath) {
         if (!state.writer.Open(state.logPath)) {
@@ -134,7 +137,11 @@ void Profiler::OnStage(FrameStage stage, std::chrono::nanoseconds took)
         state.current = ProfilerSample{};
         state.current.frame = Time::FrameCount();
         state.frameOpen = true;
+    } else if (index != state.nextStage || state.current.frame != FrameDuring(stage)) {
+        // Switched off and on again with stages unmeasured in between: not a whole frame.
+        state.frameOpen = false;
     }
+    state.nextStage = index + 1;
     if (!state.frameOpen) {
         return;
     }

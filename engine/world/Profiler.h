@@ -21,10 +21,11 @@ namespace Engine {
 //   ...
 //   Engine::Profiler::SetRunning(false);    // the file is flushed and closed
 //
-// Only whole frames are sampled: switching on during a frame starts with the next one, and a
-// frame during which the profiler is switched off or moved to another file is dropped. Moving
-// to another file closes the old one and opens the new one, which is all a rotation costs.
-// Call it on the main thread.
+// Only whole frames are sampled: switching on during a frame starts with the next one. A frame
+// belongs to the file that is open at its end, so switching off, moving to another file and
+// switching on again within one step (a rotation) loses no frame: the old file holds the frames
+// before, the new one that frame and the next. Moving to another file closes the old one and
+// opens the new one, which is all a rotation costs. Call it on the main thread.
 class Profiler {
 public:
     Profiler() = delete;
