@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/RoutineScheduler.h"
@@ -13,7 +13,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -43,10 +42,10 @@ void RunStep(Behaviour& behaviour, const char* stepName, Step step) noexcept
     try {
         step();
     } catch (const std::exception& error) {
-        CDebugOut::LogError("{0} of a behaviour on \"{1}\" failed: {2}", stepName, behaviour.Owner().Name(),
+        ConsoleLog::Error("{0} of a behaviour on \"{1}\" failed: {2}", stepName, behaviour.Owner().Name(),
                             error.what());
     } catch (...) {
-        CDebugOut::LogError("{0} of a behaviour on \"{1}\" failed", stepName, behaviour.Owner().Name());
+        ConsoleLog::Error("{0} of a behaviour on \"{1}\" failed", stepName, behaviour.Owner().Name());
     }
 }
 
@@ -260,7 +259,7 @@ void BehaviourRegistry::QueueDestroy(Component& component)
         return;
     }
     if (component.IsAttached() && &component.Owner().GetTransform() == &component) {
-        CDebugOut::LogError("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
+        ConsoleLog::Error("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
                             component.Owner().Name());
         return;
     }
@@ -295,7 +294,7 @@ void BehaviourRegistry::DestroyNow(SceneObject& object)
         return;
     }
     if (object.m_parent == nullptr && object.m_scene == nullptr) {
-        CDebugOut::LogWarning("Destroy: \"{0}\" is a detached object owned by its creator; release it there",
+        ConsoleLog::Warning("Destroy: \"{0}\" is a detached object owned by its creator; release it there",
                               object.Name());
         return;
     }
@@ -349,7 +348,7 @@ void BehaviourRegistry::DestroyNow(Component& component)
     }
     SceneObject& owner = component.Owner();
     if (&owner.GetTransform() == &component) {
-        CDebugOut::LogError("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
+        ConsoleLog::Error("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
                             owner.Name());
         return;
     }

@@ -4,7 +4,7 @@
 #include <exception>
 #include <thread>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Application.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/RoutineScheduler.h"
@@ -13,7 +13,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -43,7 +42,7 @@ PlayerLoop::~PlayerLoop() = default;
 void PlayerLoop::AddStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler)
 {
     if (!handler) {
-        CDebugOut::LogWarning("AddStageHandler: an empty handler was not added");
+        ConsoleLog::Warning("AddStageHandler: an empty handler was not added");
         return;
     }
     m_handlers[static_cast<std::size_t>(stage)].push_back(handler);
@@ -71,7 +70,7 @@ void PlayerLoop::SetMaxIdleWait(std::chrono::microseconds wait)
 void PlayerLoop::SetVirtualDelta(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0.0) {
-        CDebugOut::LogWarning("SetVirtualDelta: {0} refused; the delta must be above 0", seconds);
+        ConsoleLog::Warning("SetVirtualDelta: {0} refused; the delta must be above 0", seconds);
         return;
     }
     m_virtualDelta = seconds;
@@ -80,7 +79,7 @@ void PlayerLoop::SetVirtualDelta(double seconds)
 void PlayerLoop::SetMaxFixedStepsPerFrame(int steps)
 {
     if (steps < 1) {
-        CDebugOut::LogWarning("SetMaxFixedStepsPerFrame: {0} refused; at least one step", steps);
+        ConsoleLog::Warning("SetMaxFixedStepsPerFrame: {0} refused; at least one step", steps);
         return;
     }
     m_maxFixedSteps = steps;
@@ -92,7 +91,7 @@ bool PlayerLoop::RunFrame()
         return false;
     }
     if (m_inFrame) {
-        CDebugOut::LogError("RunFrame: a frame is already running; frames cannot nest");
+        ConsoleLog::Error("RunFrame: a frame is already running; frames cannot nest");
         return false;
     }
     m_inFrame = true;
@@ -178,9 +177,9 @@ void PlayerLoop::RunHandlers(FrameStage stage)
         try {
             handler();
         } catch (const std::exception& error) {
-            CDebugOut::LogError("A frame-stage handler failed: {0}", error.what());
+            ConsoleLog::Error("A frame-stage handler failed: {0}", error.what());
         } catch (...) {
-            CDebugOut::LogError("A frame-stage handler failed");
+            ConsoleLog::Error("A frame-stage handler failed");
         }
     }
 }
@@ -281,7 +280,7 @@ std::int64_t PlayerLoop::RunUntilQuit(std::optional<std::int64_t> maxFrames)
 void PlayerLoop::Reset()
 {
     if (m_inFrame || m_behaviours->InStep()) {
-        CDebugOut::LogError("PlayerLoop::Reset inside a frame or an engine step is refused; call it between frames");
+        ConsoleLog::Error("PlayerLoop::Reset inside a frame or an engine step is refused; call it between frames");
         return;
     }
     m_scenes->DestroyAll();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/PlayerLoop.h"
@@ -12,7 +12,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using RoutineDetail::RoutineState;
 
 namespace {
@@ -57,11 +56,11 @@ std::int64_t RoutineScheduler::EndOfFrameIndex()
 RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine)
 {
     if (!routine.IsValid()) {
-        CDebugOut::LogWarning("StartRoutine: the routine was already started or moved from; nothing runs");
+        ConsoleLog::Warning("StartRoutine: the routine was already started or moved from; nothing runs");
         return {};
     }
     if (host.IsDestroyed() || !host.IsAttached() || !host.Owner().IsLive() || !host.Owner().ActiveInHierarchy()) {
-        CDebugOut::LogWarning("StartRoutine on \"{0}\": the object is not active in a loaded scene; the routine does not run",
+        ConsoleLog::Warning("StartRoutine on \"{0}\": the object is not active in a loaded scene; the routine does not run",
                               host.IsAttached() ? host.Owner().Name() : std::string());
         return {};
     }
@@ -164,7 +163,7 @@ bool RoutineScheduler::IsReady(RoutineState& state)
             return frame >= state.m_earliestFrame && state.m_condition && state.m_condition();
         case RoutineState::Wait::Operation:
             if (state.m_operationToken.expired()) {
-                CDebugOut::LogWarning("A routine waited on an operation that was destroyed; it continues");
+                ConsoleLog::Warning("A routine waited on an operation that was destroyed; it continues");
                 return true;
             }
             return state.m_operation->IsDone();
@@ -321,9 +320,9 @@ void LogEscapedException(RoutineState* state) noexcept
         try {
             throw;
         } catch (const std::exception& error) {
-            CDebugOut::LogError("A routine of \"{0}\" ended with an exception: {1}", host, error.what());
+            ConsoleLog::Error("A routine of \"{0}\" ended with an exception: {1}", host, error.what());
         } catch (...) {
-            CDebugOut::LogError("A routine of \"{0}\" ended with an exception", host);
+            ConsoleLog::Error("A routine of \"{0}\" ended with an exception", host);
         }
     } catch (...) {
         // Logging never throws into the routine's frame.

@@ -2,14 +2,13 @@
 
 #include <exception>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 std::unique_ptr<Scene> SceneManager::MakeLoadedScene(std::string name)
 {
@@ -39,10 +38,10 @@ void SceneManager::LoadScene(std::string name, Builder builder)
         try {
             builder(*scene);
         } catch (const std::exception& error) {
-            CDebugOut::LogError("Building the scene \"{0}\" failed: {1}; the active scene stays", name, error.what());
+            ConsoleLog::Error("Building the scene \"{0}\" failed: {1}; the active scene stays", name, error.what());
             return;
         } catch (...) {
-            CDebugOut::LogError("Building the scene \"{0}\" failed; the active scene stays", name);
+            ConsoleLog::Error("Building the scene \"{0}\" failed; the active scene stays", name);
             return;
         }
     }
@@ -52,11 +51,11 @@ void SceneManager::LoadScene(std::string name, Builder builder)
 void SceneManager::LoadScene(std::unique_ptr<Scene> scene)
 {
     if (!scene) {
-        CDebugOut::LogError("LoadScene: no scene given; the active scene stays");
+        ConsoleLog::Error("LoadScene: no scene given; the active scene stays");
         return;
     }
     if (m_pending) {
-        CDebugOut::LogWarning("LoadScene \"{0}\" replaces the request for \"{1}\" made earlier in this frame",
+        ConsoleLog::Warning("LoadScene \"{0}\" replaces the request for \"{1}\" made earlier in this frame",
                               scene->Name(), m_pending->scene->Name());
     }
     m_pending = PendingLoad{std::move(scene)};
@@ -78,11 +77,11 @@ void SceneManager::ApplyPendingLoad()
 void SceneManager::ReplaceActiveScene(std::unique_ptr<Scene> scene)
 {
     if (!scene) {
-        CDebugOut::LogError("ReplaceActiveScene: no scene given; the active scene stays");
+        ConsoleLog::Error("ReplaceActiveScene: no scene given; the active scene stays");
         return;
     }
     if (scene->IsLoaded()) {
-        CDebugOut::LogError("ReplaceActiveScene: the scene \"{0}\" is already loaded", scene->Name());
+        ConsoleLog::Error("ReplaceActiveScene: the scene \"{0}\" is already loaded", scene->Name());
         return;
     }
     BehaviourRegistry& registry = PlayerLoop::Instance().Behaviours();
@@ -106,17 +105,17 @@ void SceneManager::ReplaceActiveScene(std::unique_ptr<Scene> scene)
 void SceneManager::KeepAcrossLoads(SceneObject& object)
 {
     if (object.IsDestroyed() || object.IsBeingDestroyed()) {
-        CDebugOut::LogWarning("SurviveSceneLoads: \"{0}\" is destroyed", object.Name());
+        ConsoleLog::Warning("SurviveSceneLoads: \"{0}\" is destroyed", object.Name());
         return;
     }
     SceneObject& root = object.Root();
     if (&root != &object) {
-        CDebugOut::LogWarning("SurviveSceneLoads: \"{0}\" is not a root object; its root \"{1}\" survives with it",
+        ConsoleLog::Warning("SurviveSceneLoads: \"{0}\" is not a root object; its root \"{1}\" survives with it",
                               object.Name(), root.Name());
     }
     Scene* scene = root.GetScene();
     if (scene == nullptr) {
-        CDebugOut::LogWarning("SurviveSceneLoads: \"{0}\" is not in a scene", root.Name());
+        ConsoleLog::Warning("SurviveSceneLoads: \"{0}\" is not in a scene", root.Name());
         return;
     }
     if (scene == m_survivors.get()) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/CloneMap.h"
@@ -13,7 +13,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -102,11 +101,11 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath)
 SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* parent, bool keepWorldPlacement)
 {
     if (original.IsDestroyed()) {
-        CDebugOut::LogError("Instantiate: the original \"{0}\" has been destroyed", original.m_name);
+        ConsoleLog::Error("Instantiate: the original \"{0}\" has been destroyed", original.m_name);
         return nullptr;
     }
     if (parent != nullptr && (parent->IsDestroyed() || parent->m_destroying)) {
-        CDebugOut::LogError("Instantiate: the parent \"{0}\" has been destroyed", parent->m_name);
+        ConsoleLog::Error("Instantiate: the parent \"{0}\" has been destroyed", parent->m_name);
         return nullptr;
     }
     CloneMap map;
@@ -152,14 +151,14 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(CloneMap& map) const
         }
         std::unique_ptr<Component> cloned = component->Clone();
         if (!cloned) {
-            CDebugOut::LogError("Instantiate: a component of \"{0}\" gave no copy and is left out", m_name);
+            ConsoleLog::Error("Instantiate: a component of \"{0}\" gave no copy and is left out", m_name);
             continue;
         }
         map.Add(*component, *cloned);
         if (component.get() == m_transform) {
             auto* transform = dynamic_cast<Transform*>(cloned.get());
             if (transform == nullptr) {
-                CDebugOut::LogError("Instantiate: the transform of \"{0}\" copied into another type", m_name);
+                ConsoleLog::Error("Instantiate: the transform of \"{0}\" copied into another type", m_name);
                 continue;
             }
             cloned.release();
@@ -280,7 +279,7 @@ void MarkDestroying(SceneObject& object, std::vector<SceneObject*>& marked)
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child)
 {
     if (!child) {
-        CDebugOut::LogError("AddChild on \"{0}\": no object given", m_name);
+        ConsoleLog::Error("AddChild on \"{0}\": no object given", m_name);
         return nullptr;
     }
     SceneObject* added = child.get();
@@ -319,7 +318,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner()
 bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement)
 {
     if (IsDestroyed() || m_destroying) {
-        CDebugOut::LogWarning("SetParent: \"{0}\" is destroyed and cannot move", m_name);
+        ConsoleLog::Warning("SetParent: \"{0}\" is destroyed and cannot move", m_name);
         return false;
     }
     if (parent == m_parent && (parent != nullptr || m_scene != nullptr)) {
@@ -327,18 +326,18 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement)
     }
     if (parent != nullptr) {
         if (parent == this || parent->IsChildOf(*this)) {
-            CDebugOut::LogWarning("SetParent: \"{0}\" cannot move under itself or its own descendant \"{1}\"", m_name,
+            ConsoleLog::Warning("SetParent: \"{0}\" cannot move under itself or its own descendant \"{1}\"", m_name,
                                   parent->m_name);
             return false;
         }
         if (parent->IsDestroyed() || parent->m_destroying) {
-            CDebugOut::LogWarning("SetParent: the new parent of \"{0}\" is destroyed", m_name);
+            ConsoleLog::Warning("SetParent: the new parent of \"{0}\" is destroyed", m_name);
             return false;
         }
     }
     Scene* targetScene = parent != nullptr ? parent->GetScene() : GetScene();
     if (targetScene == nullptr || GetScene() == nullptr) {
-        CDebugOut::LogWarning("SetParent: \"{0}\" and its new parent must both be in a scene; add a detached tree with AddChild",
+        ConsoleLog::Warning("SetParent: \"{0}\" and its new parent must both be in a scene; add a detached tree with AddChild",
                               m_name);
         return false;
     }

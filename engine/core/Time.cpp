@@ -2,16 +2,15 @@
 
 #include <cmath>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 void Time::SetTimeScale(float scale)
 {
     if (!std::isfinite(scale) || scale < 0.0f) {
-        CDebugOut::LogWarning("Time scale {0} refused: it must be 0 or more", scale);
+        ConsoleLog::Warning("Time scale {0} refused: it must be 0 or more", scale);
         return;
     }
     s_timeScale = scale;
@@ -20,7 +19,7 @@ void Time::SetTimeScale(float scale)
 void Time::SetFixedDeltaTime(float seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0.0f) {
-        CDebugOut::LogWarning("Fixed delta time {0} refused: it must be above 0", seconds);
+        ConsoleLog::Warning("Fixed delta time {0} refused: it must be above 0", seconds);
         return;
     }
     s_fixedDeltaTime = seconds;

@@ -2,18 +2,17 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 void Transform::SetLocalRotation(const glm::quat& rotation)
 {
     float length = glm::length(rotation);
     if (!(length > 0.0f) || !std::isfinite(length)) {
-        CDebugOut::LogWarning("Transform of \"{0}\": a rotation without a direction was refused", Owner().Name());
+        ConsoleLog::Warning("Transform of \"{0}\": a rotation without a direction was refused", Owner().Name());
         return;
     }
     m_localRotation = rotation / length;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -54,6 +55,11 @@ public:
     template <typename... Args>
         requires(sizeof...(Args) >= 1)
     static void Exception(std::string_view format, const Args&... args) { Write(LogType::Exception, CSLib::Utility::Format(format, args...)); }
+
+    // Braced argument lists: Error("{0} of {1}", {done, total}).
+    static void Info(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Info, CSLib::Utility::Format(format, args)); }
+    static void Warning(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Warning, CSLib::Utility::Format(format, args)); }
+    static void Error(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Error, CSLib::Utility::Format(format, args)); }
 
     // Any thread. Never throws.
     static void Write(LogType type, std::string_view text);

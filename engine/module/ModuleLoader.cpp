@@ -11,12 +11,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/module/SharedObjectImage.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -54,7 +53,7 @@ ModuleLoadResult Refuse(ModuleLoadResult result, const std::string& name, const 
 {
     std::string text = "Module \"" + name + "\" not loaded (" +
                        std::string(CSLib::Utility::EnumName(result).value_or("?")) + "): " + reason;
-    CDebugOut::LogError("{0}", {text});
+    ConsoleLog::Error("{0}", {text});
     if (whyNot != nullptr) {
         *whyNot = std::move(text);
     }
@@ -121,7 +120,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
                           whyNot);
         }
         if (record.digest == digest) {
-            CDebugOut::LogWarning("Module \"{0}\" is already loaded as \"{1}\"", {name, record.module.name});
+            ConsoleLog::Warning("Module \"{0}\" is already loaded as \"{1}\"", {name, record.module.name});
             return ModuleLoadResult::AlreadyLoaded;
         }
     }
@@ -190,7 +189,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
         lock.unlock();
         return Refuse(ModuleLoadResult::RegistrationFailed, name, "its registration function answered false", whyNot);
     }
-    CDebugOut::Log("Module \"{0}\" loaded", {name});
+    ConsoleLog::Info("Module \"{0}\" loaded", name);
     return ModuleLoadResult::Ok;
 }
 

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <limits>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "cslib/utility/Utf8.h"
 #include "engine/module/SemanticVersion.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using CSLib::Utility::Utf8;
 
 namespace {
@@ -162,16 +161,16 @@ std::optional<std::vector<std::uint8_t>> BuildSupplementaryMetadata(const std::s
                                                                     const std::vector<std::string>& items)
 {
     if (!IsWritableText(libraryName)) {
-        CDebugOut::LogError("BuildSupplementaryMetadata: the library name must be 1 to {0} bytes of UTF-8 without NUL",
+        ConsoleLog::Error("BuildSupplementaryMetadata: the library name must be 1 to {0} bytes of UTF-8 without NUL",
                             {SupplementaryMetadata::kMaxTextBytes});
         return std::nullopt;
     }
     if (!IsWritableText(libraryVersion) || !SemanticVersion::ParseStrict(libraryVersion)) {
-        CDebugOut::LogError("BuildSupplementaryMetadata: \"{0}\" is not a version major.minor.patch", {libraryVersion});
+        ConsoleLog::Error("BuildSupplementaryMetadata: \"{0}\" is not a version major.minor.patch", {libraryVersion});
         return std::nullopt;
     }
     if (items.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        CDebugOut::LogError("BuildSupplementaryMetadata: too many items for \"{0}\"", {libraryName});
+        ConsoleLog::Error("BuildSupplementaryMetadata: too many items for \"{0}\"", {libraryName});
         return std::nullopt;
     }
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
@@ -181,7 +180,7 @@ std::optional<std::vector<std::uint8_t>> BuildSupplementaryMetadata(const std::s
     WriteU32(out, static_cast<std::uint32_t>(items.size()));
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (!IsWritableText(items[index])) {
-            CDebugOut::LogError("BuildSupplementaryMetadata: item {0} of \"{1}\" must be 1 to {2} bytes of UTF-8 "
+            ConsoleLog::Error("BuildSupplementaryMetadata: item {0} of \"{1}\" must be 1 to {2} bytes of UTF-8 "
                                 "without NUL",
                                 {index, libraryName, SupplementaryMetadata::kMaxTextBytes});
             return std::nullopt;

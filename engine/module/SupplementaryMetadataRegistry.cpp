@@ -2,13 +2,12 @@
 
 #include <mutex>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/module/FrameworkLibraries.h"
 #include "engine/module/SemanticVersion.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -29,7 +28,7 @@ MetadataResult Refuse(MetadataResult result, const std::string& library, const s
     std::string text = "Supplementary metadata" + (library.empty() ? std::string() : " for \"" + library + "\"") +
                        " not registered (" + std::string(CSLib::Utility::EnumName(result).value_or("?")) +
                        "): " + reason;
-    CDebugOut::LogError("{0}", {text});
+    ConsoleLog::Error("{0}", {text});
     if (whyNot != nullptr) {
         *whyNot = std::move(text);
     }

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequestDriver.h"
 #include "engine/net/WebRequestErrors.h"
 #include "engine/net/WebTransfer.h"
 
-using CSLib::Utility::CDebugOut;
 
 namespace Engine {
 
@@ -36,11 +35,11 @@ int WebRequest::Timeout() const { return m_transfer->m_timeoutSeconds; }
 void WebRequest::SetTimeout(int seconds)
 {
     if (IsSent()) {
-        CDebugOut::LogWarning("WebRequest: the timeout of {0} cannot change after Send; set it before", m_transfer->m_url);
+        ConsoleLog::Warning("WebRequest: the timeout of {0} cannot change after Send; set it before", m_transfer->m_url);
         return;
     }
     if (seconds < 0) {
-        CDebugOut::LogWarning("WebRequest: timeout {0} s is negative; using no limit", seconds);
+        ConsoleLog::Warning("WebRequest: timeout {0} s is negative; using no limit", seconds);
         seconds = 0;
     }
     m_transfer->m_timeoutSeconds = seconds;
@@ -49,7 +48,7 @@ void WebRequest::SetTimeout(int seconds)
 WebRequestOperation& WebRequest::Send()
 {
     if (m_transfer->m_state == WebTransfer::State::Disposed) {
-        CDebugOut::LogWarning("WebRequest: {0} was disposed and cannot be sent; create a new request", m_transfer->m_url);
+        ConsoleLog::Warning("WebRequest: {0} was disposed and cannot be sent; create a new request", m_transfer->m_url);
         return m_operation;
     }
     if (IsSent()) {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/net/WebRequestErrors.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestOperation.h"
 
-using CSLib::Utility::CDebugOut;
 
 namespace Engine {
 
@@ -116,7 +115,7 @@ void WebRequestDriver::Start(const std::shared_ptr<WebTransfer>& transfer)
 void WebRequestDriver::Progress()
 {
     if (m_inProgress) {
-        CDebugOut::LogWarning("Web requests: progress was called again from inside a handler step; ignored");
+        ConsoleLog::Warning("Web requests: progress was called again from inside a handler step; ignored");
         return;
     }
     m_inProgress = true;

@@ -8,12 +8,11 @@
 
 #include <string_view>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/net/WebRequestDriver.h"
 #include "engine/net/WebRequestErrors.h"
 #include "engine/net/WebRequestSettings.h"
 
-using CSLib::Utility::CDebugOut;
 
 namespace Engine {
 
@@ -149,7 +148,7 @@ void WebRequestDriver::PerformNetwork()
     int running = 0;
     CURLMcode result = curl_multi_perform(m_multi, &running);
     if (result != CURLM_OK) {
-        CDebugOut::LogError("Web requests: {0}", std::string(curl_multi_strerror(result)));
+        ConsoleLog::Error("Web requests: {0}", std::string(curl_multi_strerror(result)));
     }
     CollectFinished();
 }

@@ -5,13 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/storage/BuiltInResources.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using Json = nlohmann::json;
 
 namespace {
@@ -52,7 +51,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<std::uint8_
         bundle->ReadManifest(reason);
     }
     if (!reason.empty()) {
-        CDebugOut::LogError("AssetBundle.LoadFromMemory: {0}", reason);
+        ConsoleLog::Error("AssetBundle.LoadFromMemory: {0}", reason);
         if (error != nullptr) {
             *error = reason;
         }
@@ -192,7 +191,7 @@ void AssetBundle::Unload()
 bool AssetBundle::UsableFor(std::string_view what, std::string_view name) const
 {
     if (!m_loaded) {
-        CDebugOut::LogWarning("AssetBundle \"{0}\": {1} \"{2}\" asked for after the bundle was unloaded", m_name,
+        ConsoleLog::Warning("AssetBundle \"{0}\": {1} \"{2}\" asked for after the bundle was unloaded", m_name,
                               std::string(what), std::string(name));
     }
     return m_loaded;
@@ -235,7 +234,7 @@ std::optional<std::string> AssetBundle::ReadSceneText(std::string_view pathOrNam
     }
     std::optional<std::string> text = m_archive.ReadText(*path);
     if (!text) {
-        CDebugOut::LogError("AssetBundle \"{0}\": the scene \"{1}\" cannot be read: {2}", m_name, *path,
+        ConsoleLog::Error("AssetBundle \"{0}\": the scene \"{1}\" cannot be read: {2}", m_name, *path,
                             m_archive.ErrorText());
     }
     return text;
@@ -298,7 +297,7 @@ const SceneObject* AssetBundle::LoadTemplate(std::string_view name)
     }
     std::optional<std::string> text = m_archive.ReadText(found->second.entry);
     if (!text) {
-        CDebugOut::LogError("AssetBundle \"{0}\": the template \"{1}\" cannot be read: {2}", m_name, std::string(name),
+        ConsoleLog::Error("AssetBundle \"{0}\": the template \"{1}\" cannot be read: {2}", m_name, std::string(name),
                             m_archive.ErrorText());
         return nullptr;
     }
@@ -320,7 +319,7 @@ std::optional<TextAsset> AssetBundle::LoadText(std::string_view name) const
     }
     std::optional<std::vector<std::uint8_t>> bytes = m_archive.ReadBytes(found->second.entry);
     if (!bytes) {
-        CDebugOut::LogError("AssetBundle \"{0}\": the text \"{1}\" cannot be read: {2}", m_name, std::string(name),
+        ConsoleLog::Error("AssetBundle \"{0}\": the text \"{1}\" cannot be read: {2}", m_name, std::string(name),
                             m_archive.ErrorText());
         return std::nullopt;
     }
@@ -337,7 +336,7 @@ std::optional<Sprite> AssetBundle::LoadSprite(std::string_view name) const
     std::string error = bytes ? std::string() : m_archive.ErrorText();
     std::optional<Sprite> sprite = bytes ? Sprite::FromPng(std::string(name), std::move(*bytes), &error) : std::nullopt;
     if (!sprite) {
-        CDebugOut::LogError("AssetBundle \"{0}\": the sprite \"{1}\" cannot be loaded: {2}", m_name, std::string(name), error);
+        ConsoleLog::Error("AssetBundle \"{0}\": the sprite \"{1}\" cannot be loaded: {2}", m_name, std::string(name), error);
     }
     return sprite;
 }

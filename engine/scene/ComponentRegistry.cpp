@@ -1,10 +1,9 @@
 #include "engine/scene/ComponentRegistry.h"
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 ComponentRegistry& ComponentRegistry::Shared()
 {
@@ -33,7 +32,7 @@ ComponentRegistry::TypeEntry& ComponentRegistry::Put(std::string typeName, bool 
     entry->attach = std::move(attach);
     auto found = m_types.find(typeName);
     if (found != m_types.end()) {
-        CDebugOut::LogWarning("ComponentRegistry: the component type \"{0}\" is registered again; the new one replaces it",
+        ConsoleLog::Warning("ComponentRegistry: the component type \"{0}\" is registered again; the new one replaces it",
                               typeName);
         found->second = std::move(entry);
         return *found->second;

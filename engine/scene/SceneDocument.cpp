@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -11,7 +11,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using Json = nlohmann::json;
 
 namespace {
@@ -142,14 +141,14 @@ void DocumentBuild::Run(std::string_view text, bool isTemplate)
     } catch (const Fatal& fatal) {
         m_result.m_roots.clear();
         m_result.m_error = m_context.source + ": " + fatal.text;
-        CDebugOut::LogError("{0}; nothing is built from it", m_result.m_error);
+        ConsoleLog::Error("{0}; nothing is built from it", m_result.m_error);
     }
 }
 
 void DocumentBuild::Skip(const std::string& where, const std::string& text)
 {
     ++m_result.m_skipped;
-    CDebugOut::LogError("{0}: {1}: {2}; skipped", m_context.source, where, text);
+    ConsoleLog::Error("{0}: {1}: {2}; skipped", m_context.source, where, text);
 }
 
 std::unique_ptr<SceneObject> DocumentBuild::BuildObject(const Json& value, std::size_t depth, const std::string& parentPath)

@@ -1,13 +1,12 @@
 #include "engine/scene/SceneLoadOperation.h"
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 struct SceneLoadSource : SceneLoader::Source {
     explicit SceneLoadSource(SceneLoader::Source source) : SceneLoader::Source(std::move(source)) {}
@@ -71,7 +70,7 @@ void SceneLoadOperation::Fail(std::string text)
     m_source.reset();
     m_scene.reset();
     m_phase = Phase::Done;
-    CDebugOut::LogError("LoadSceneAsync \"{0}\": {1}; the active scene stays", m_scenePath, m_error);
+    ConsoleLog::Error("LoadSceneAsync \"{0}\": {1}; the active scene stays", m_scenePath, m_error);
     RaiseCompleted();
 }
 

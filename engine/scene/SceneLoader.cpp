@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -13,7 +13,6 @@
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using CSLib::Utility::Delegate;
 
 namespace {
@@ -47,7 +46,7 @@ std::optional<SceneLoader::Source> SceneLoader::FindSource(std::string_view scen
     if (package && package->IsOpen() && entry && package->Archive().Exists(*entry)) {
         std::optional<std::string> text = package->Archive().ReadText(*entry);
         if (!text) {
-            CDebugOut::LogError("LoadScene: the scene \"{0}\" cannot be read from the package: {1}", *entry,
+            ConsoleLog::Error("LoadScene: the scene \"{0}\" cannot be read from the package: {1}", *entry,
                                 package->Archive().ErrorText());
             return std::nullopt;
         }
@@ -60,7 +59,7 @@ std::optional<SceneLoader::Source> SceneLoader::FindSource(std::string_view scen
         source.context.texts = [package](std::string_view name) { return BuiltInResources(package).LoadText(name); };
         return source;
     }
-    CDebugOut::LogError("LoadScene: no loaded asset bundle and not the package has the scene \"{0}\"", std::string(scenePath));
+    ConsoleLog::Error("LoadScene: no loaded asset bundle and not the package has the scene \"{0}\"", std::string(scenePath));
     return std::nullopt;
 }
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 const std::vector<std::string> BuiltInResources::kTextExtensions = {".txt", ".json", ".bytes", ".xml",
                                                                     ".csv", ".yaml", ".yml",   ".html"};
@@ -81,7 +80,7 @@ std::optional<std::vector<std::uint8_t>> BuiltInResources::LoadBytes(std::string
     }
     std::optional<std::vector<std::uint8_t>> bytes = m_package->Archive().ReadBytes(*entry);
     if (!bytes) {
-        CDebugOut::LogError("built-in resource {0} cannot be read: {1}", *entry, m_package->Archive().ErrorText());
+        ConsoleLog::Error("built-in resource {0} cannot be read: {1}", *entry, m_package->Archive().ErrorText());
     }
     return bytes;
 }
@@ -104,7 +103,7 @@ std::optional<Sprite> BuiltInResources::LoadSprite(std::string_view name) const
     std::string error;
     std::optional<Sprite> sprite = Sprite::FromPng(std::string(name), std::move(*bytes), &error);
     if (!sprite) {
-        CDebugOut::LogError("built-in resource {0}: {1}", std::string(name), error);
+        ConsoleLog::Error("built-in resource {0}: {1}", std::string(name), error);
     }
     return sprite;
 }

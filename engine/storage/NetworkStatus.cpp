@@ -9,11 +9,10 @@
 #include <mutex>
 #include <system_error>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -84,7 +83,7 @@ std::optional<Reachability> FromVariable()
     std::lock_guard lock(g_mutex);
     if (g_lastBadVariable != text) {
         g_lastBadVariable = text;
-        CDebugOut::LogWarning("{0}={1} is not one of none, carrier, lan; ignored", NetworkStatus::kOverrideVariable,
+        ConsoleLog::Warning("{0}={1} is not one of none, carrier, lan; ignored", NetworkStatus::kOverrideVariable,
                               std::string(text));
     }
     return std::nullopt;

@@ -1,11 +1,10 @@
 #include "engine/storage/PackageFileReader.h"
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 PackageFileReader::PackageFileReader() : m_package(ApplicationPackage::Current()) {}
 
@@ -32,7 +31,7 @@ bool PackageFileReader::Exists(std::string_view path) const
 std::vector<std::uint8_t> PackageFileReader::ReadAllBytes(std::string_view path) const
 {
     if (!IsReady()) {
-        CDebugOut::LogWarning("package file reader has no open package; {0} reads as empty", std::string(path));
+        ConsoleLog::Warning("package file reader has no open package; {0} reads as empty", std::string(path));
         return {};
     }
     if (!Exists(path)) {
@@ -40,7 +39,7 @@ std::vector<std::uint8_t> PackageFileReader::ReadAllBytes(std::string_view path)
     }
     std::optional<std::vector<std::uint8_t>> bytes = m_package->Archive().ReadBytes(EntryName(path));
     if (!bytes) {
-        CDebugOut::LogError("package file {0} cannot be read: {1}", std::string(path), m_package->Archive().ErrorText());
+        ConsoleLog::Error("package file {0} cannot be read: {1}", std::string(path), m_package->Archive().ErrorText());
         return {};
     }
     return std::move(*bytes);

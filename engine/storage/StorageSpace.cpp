@@ -11,11 +11,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -38,7 +37,7 @@ std::optional<std::int64_t> FromVariable()
     std::lock_guard lock(g_mutex);
     if (g_lastBadVariable != view) {
         g_lastBadVariable = view;
-        CDebugOut::LogWarning("{0}={1} is not a whole number of MiB; ignored", StorageSpace::kOverrideVariable,
+        ConsoleLog::Warning("{0}={1} is not a whole number of MiB; ignored", StorageSpace::kOverrideVariable,
                               std::string(view));
     }
     return std::nullopt;
@@ -75,7 +74,7 @@ std::optional<std::int64_t> StorageSpace::FreeMiB(const std::string& path)
     }
     const std::optional<std::uint64_t> bytes = FreeBytesFromSystem(path);
     if (!bytes) {
-        CDebugOut::LogError("free space of the storage holding {0} is unknown: {1}", path, std::strerror(errno));
+        ConsoleLog::Error("free space of the storage holding {0} is unknown: {1}", path, std::strerror(errno));
         return std::nullopt;
     }
     return static_cast<std::int64_t>(*bytes / (1024 * 1024));

@@ -16,12 +16,11 @@
 #include <memory>
 #include <system_error>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
 namespace Engine {
 
-using CSLib::Utility::CDebugOut;
 using Json = nlohmann::json;
 
 namespace {
@@ -136,7 +135,7 @@ std::string StoredSettings::DefaultPath(std::string_view applicationId)
     std::string id(applicationId);
     if (!ApplicationPackage::IsValidApplicationId(id)) {
         if (!id.empty()) {
-            CDebugOut::LogWarning("stored settings: application id {0} cannot name a folder, using \"default\"", id);
+            ConsoleLog::Warning("stored settings: application id {0} cannot name a folder, using \"default\"", id);
         }
         id = "default";
     }
@@ -163,7 +162,7 @@ void StoredSettings::SetFilePath(std::string filePath)
         return;
     }
     if (m_dirty) {
-        CDebugOut::LogWarning("stored settings: unsaved changes for {0} dropped on switching to {1}", m_filePath,
+        ConsoleLog::Warning("stored settings: unsaved changes for {0} dropped on switching to {1}", m_filePath,
                               filePath);
     }
     m_filePath = std::move(filePath);
@@ -192,7 +191,7 @@ void StoredSettings::Load()
     const std::uintmax_t size = std::filesystem::file_size(m_filePath, ec);
     if (ec || size > kMaxFileSize) {
         m_fileCorrupt = true;
-        CDebugOut::LogError("stored settings: {0} is not a settings file ({1}); starting empty", m_filePath,
+        ConsoleLog::Error("stored settings: {0} is not a settings file ({1}); starting empty", m_filePath,
                             ec ? ec.message() : std::to_string(size) + " bytes");
         return;
     }
@@ -200,13 +199,13 @@ void StoredSettings::Load()
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
         m_fileCorrupt = true;
-        CDebugOut::LogError("stored settings: {0} cannot be read; starting empty", m_filePath);
+        ConsoleLog::Error("stored settings: {0} cannot be read; starting empty", m_filePath);
         return;
     }
     const Json document = Json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         m_fileCorrupt = true;
-        CDebugOut::LogError("stored settings: {0} is damaged; starting empty, the file is kept until the next save",
+        ConsoleLog::Error("stored settings: {0} is damaged; starting empty, the file is kept until the next save",
                             m_filePath);
         return;
     }
@@ -236,7 +235,7 @@ void StoredSettings::Load()
         }
     }
     if (skipped > 0) {
-        CDebugOut::LogWarning("stored settings: {0} values of {1} could not be read and were skipped", skipped,
+        ConsoleLog::Warning("stored settings: {0} values of {1} could not be read and were skipped", skipped,
                               m_filePath);
     }
 }
@@ -257,7 +256,7 @@ T StoredSettings::Get(std::string_view key, T fallback)
 void StoredSettings::Set(std::string_view key, Stored value)
 {
     if (key.empty()) {
-        CDebugOut::LogWarning("stored settings: a setting needs a non-empty key; the value was not stored");
+        ConsoleLog::Warning("stored settings: a setting needs a non-empty key; the value was not stored");
         return;
     }
     std::lock_guard lock(m_mutex);
@@ -344,7 +343,7 @@ bool StoredSettings::Save()
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        CDebugOut::LogError("stored settings: cannot create {0}: {1}", folder.string(), ec.message());
+        ConsoleLog::Error("stored settings: cannot create {0}: {1}", folder.string(), ec.message());
         return false;
     }
     if (m_fileCorrupt) {
@@ -356,7 +355,7 @@ bool StoredSettings::Save()
     std::string temporary = target.string() + ".tmp-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        CDebugOut::LogError("stored settings: cannot write into {0}: {1}", folder.string(), std::strerror(errno));
+        ConsoleLog::Error("stored settings: cannot write into {0}: {1}", folder.string(), std::strerror(errno));
         return false;
     }
     const bool written = WriteAll(fd, text) && fsync(fd) == 0;
@@ -365,7 +364,7 @@ bool StoredSettings::Save()
     if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
         const int failure = written && closed ? errno : writeErrno;
         unlink(temporary.c_str());
-        CDebugOut::LogError("stored settings: cannot save {0}: {1}", m_filePath, std::strerror(failure));
+        ConsoleLog::Error("stored settings: cannot save {0}: {1}", m_filePath, std::strerror(failure));
         return false;
     }
     SyncFolder(folder);

@@ -346,6 +346,9 @@ TEST_F(RoutineSchedulerTest, AnExceptionEndsOnlyItsRoutine)
     EXPECT_FALSE(throwing.IsRunning());
     EXPECT_EQ(throwingSteps, 1);
     EXPECT_EQ(steps, 4);
+    // The endless routine's frame refers to this test's locals: end it before they go.
+    PlayerLoop::Instance().Reset();
+    EXPECT_TRUE(destroyed);
 }
 
 class ManualOperation : public Engine::AsyncOperation {
