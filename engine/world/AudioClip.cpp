@@ -4,11 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -34,7 +32,7 @@ AudioClip::AudioClip(std::string name, double lengthSeconds, int channels, int f
     : m_name(std::move(name)), m_channels(channels < 0 ? 0 : channels), m_frequency(frequency < 0 ? 0 : frequency)
 {
     if (!std::isfinite(lengthSeconds) || lengthSeconds < 0.0) {
-        CDebugOut::LogWarning("AudioClip \"{0}\": length {1} refused; the clip is empty", m_name, lengthSeconds);
+        ConsoleLog::Warning("AudioClip \"{0}\": length {1} refused; the clip is empty", m_name, lengthSeconds);
         lengthSeconds = 0.0;
     }
     m_length = lengthSeconds;
@@ -43,7 +41,7 @@ AudioClip::AudioClip(std::string name, double lengthSeconds, int channels, int f
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::span<const std::uint8_t> bytes)
 {
     auto refuse = [&](const char* reason) {
-        CDebugOut::LogError("AudioClip \"{0}\": not a readable WAV file ({1})", name, std::string(reason));
+        ConsoleLog::Error("AudioClip \"{0}\": not a readable WAV file ({1})", name, std::string(reason));
         return std::shared_ptr<AudioClip>();
     };
     if (bytes.size() < 12 || !TagIs(bytes, 0, "RIFF") || !TagIs(bytes, 8, "WAVE")) {

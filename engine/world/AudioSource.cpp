@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 AudioSource::AudioSource(const AudioSource& other)
     : Cloneable(other), m_clip(other.m_clip), m_loop(other.m_loop), m_unscaledTime(other.m_unscaledTime)
@@ -25,11 +23,11 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip)
 void AudioSource::Play()
 {
     if (m_clip == nullptr) {
-        CDebugOut::LogWarning("AudioSource::Play on \"{0}\": there is no clip to play", Owner().Name());
+        ConsoleLog::Warning("AudioSource::Play on \"{0}\": there is no clip to play", Owner().Name());
         return;
     }
     if (!IsActiveAndEnabled()) {
-        CDebugOut::LogWarning("AudioSource::Play on \"{0}\": the source is disabled or its object inactive",
+        ConsoleLog::Warning("AudioSource::Play on \"{0}\": the source is disabled or its object inactive",
                               Owner().Name());
         return;
     }
@@ -60,7 +58,7 @@ void AudioSource::Stop()
 void AudioSource::SetTime(double seconds)
 {
     if (!std::isfinite(seconds)) {
-        CDebugOut::LogWarning("AudioSource::SetTime: a time that is not finite was refused");
+        ConsoleLog::Warning("AudioSource::SetTime: a time that is not finite was refused");
         return;
     }
     const double length = m_clip != nullptr ? m_clip->Length() : 0.0;

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -14,8 +14,6 @@
 #include "engine/world/StageHook.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -95,7 +93,7 @@ Camera* Camera::Current()
 void Camera::SetFieldOfView(float degrees)
 {
     if (!std::isfinite(degrees) || degrees <= 0.0f || degrees >= 180.0f) {
-        CDebugOut::LogWarning("Camera::SetFieldOfView: {0} refused; it must lie between 0 and 180 degrees", degrees);
+        ConsoleLog::Warning("Camera::SetFieldOfView: {0} refused; it must lie between 0 and 180 degrees", degrees);
         return;
     }
     m_fieldOfView = degrees;
@@ -104,7 +102,7 @@ void Camera::SetFieldOfView(float degrees)
 void Camera::SetOrthographicSize(float size)
 {
     if (!std::isfinite(size) || size <= 0.0f) {
-        CDebugOut::LogWarning("Camera::SetOrthographicSize: {0} refused; it must be above 0", size);
+        ConsoleLog::Warning("Camera::SetOrthographicSize: {0} refused; it must be above 0", size);
         return;
     }
     m_orthographicSize = size;
@@ -113,7 +111,7 @@ void Camera::SetOrthographicSize(float size)
 void Camera::SetClipPlanes(float nearPlane, float farPlane)
 {
     if (!std::isfinite(nearPlane) || !std::isfinite(farPlane) || nearPlane <= 0.0f || farPlane <= nearPlane) {
-        CDebugOut::LogWarning("Camera::SetClipPlanes: {0}..{1} refused; it needs 0 < near < far", nearPlane, farPlane);
+        ConsoleLog::Warning("Camera::SetClipPlanes: {0}..{1} refused; it needs 0 < near < far", nearPlane, farPlane);
         return;
     }
     m_near = nearPlane;
@@ -128,7 +126,7 @@ void Camera::SetViewportRect(const glm::vec4& rect)
     const float width = std::clamp(std::isfinite(rect.z) ? rect.z : 1.0f, 0.0f, 1.0f - x);
     const float height = std::clamp(std::isfinite(rect.w) ? rect.w : 1.0f, 0.0f, 1.0f - y);
     if (width <= 0.0f || height <= 0.0f) {
-        CDebugOut::LogWarning("Camera::SetViewportRect: an empty rectangle was refused");
+        ConsoleLog::Warning("Camera::SetViewportRect: an empty rectangle was refused");
         return;
     }
     m_viewportRect = glm::vec4(x, y, width, height);
@@ -214,7 +212,7 @@ Ray Camera::ScreenToRay(const glm::vec2& screen) const
 void Camera::AttachCommandBuffer(CameraEvent event, std::shared_ptr<RenderCommandBuffer> buffer)
 {
     if (buffer == nullptr) {
-        CDebugOut::LogWarning("Camera::AttachCommandBuffer: an absent buffer was not attached");
+        ConsoleLog::Warning("Camera::AttachCommandBuffer: an absent buffer was not attached");
         return;
     }
     m_buffers.emplace_back(event, std::move(buffer));

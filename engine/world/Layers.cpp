@@ -2,11 +2,9 @@
 
 #include <array>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -53,12 +51,12 @@ std::string Layers::LayerToName(int layer)
 bool Layers::SetLayerName(int layer, std::string_view name)
 {
     if (!InRange(layer)) {
-        CDebugOut::LogWarning("SetLayerName: layer {0} refused; layers are 0 to 31", layer);
+        ConsoleLog::Warning("SetLayerName: layer {0} refused; layers are 0 to 31", layer);
         return false;
     }
     const int owner = NameToLayer(name);
     if (owner >= 0 && owner != layer) {
-        CDebugOut::LogWarning("SetLayerName: the name \"{0}\" already belongs to layer {1}", std::string(name), owner);
+        ConsoleLog::Warning("SetLayerName: the name \"{0}\" already belongs to layer {1}", std::string(name), owner);
         return false;
     }
     Names()[static_cast<std::size_t>(layer)] = std::string(name);

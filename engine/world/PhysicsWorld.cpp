@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/world/Collider.h"
@@ -23,7 +23,7 @@ PhysicsWorld::PhysicsWorld() : m_stepHook(FrameStage::Physics, CSLib::Utility::D
 void PhysicsWorld::SetGravity(const glm::vec3& gravity)
 {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
-        CSLib::Utility::CDebugOut::LogWarning("PhysicsWorld::SetGravity: a value that is not finite was refused");
+        ConsoleLog::Warning("PhysicsWorld::SetGravity: a value that is not finite was refused");
         return;
     }
     m_gravity = gravity;

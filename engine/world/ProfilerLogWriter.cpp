@@ -4,11 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -33,7 +31,7 @@ bool ProfilerLogWriter::Open(const std::string& path)
     Close();
     m_file = std::fopen(path.c_str(), "wb");
     if (m_file == nullptr) {
-        CDebugOut::LogError("Profiler: cannot write the log file \"{0}\": {1}", path, std::string(std::strerror(errno)));
+        ConsoleLog::Error("Profiler: cannot write the log file \"{0}\": {1}", path, std::string(std::strerror(errno)));
         return false;
     }
     m_path = path;
@@ -44,7 +42,7 @@ bool ProfilerLogWriter::Open(const std::string& path)
     Put(header, ProfilerLogFormat::RecordSize(kFrameStageCount), 4);
     Put(header, 0, 4);
     if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size()) {
-        CDebugOut::LogError("Profiler: cannot write the log file \"{0}\"", path);
+        ConsoleLog::Error("Profiler: cannot write the log file \"{0}\"", path);
         Close();
         return false;
     }
@@ -66,7 +64,7 @@ bool ProfilerLogWriter::Write(const ProfilerSample& sample)
         Put(record, nanos, 8);
     }
     if (std::fwrite(record.data(), 1, record.size(), m_file) != record.size()) {
-        CDebugOut::LogError("Profiler: writing to \"{0}\" failed; the log stops here", m_path);
+        ConsoleLog::Error("Profiler: writing to \"{0}\" failed; the log stops here", m_path);
         Close();
         return false;
     }
@@ -83,7 +81,7 @@ bool ProfilerLogWriter::Close()
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
     if (!flushed || !closed) {
-        CDebugOut::LogError("Profiler: the end of \"{0}\" could not be written", m_path);
+        ConsoleLog::Error("Profiler: the end of \"{0}\" could not be written", m_path);
         return false;
     }
     return true;

@@ -2,11 +2,9 @@
 
 #include <exception>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 void RenderCommandBuffer::AddCommand(std::string name, std::function<void()> action)
 {
@@ -44,9 +42,9 @@ void RenderCommandBuffer::Execute() const
         try {
             command.action();
         } catch (const std::exception& error) {
-            CDebugOut::LogError("Command \"{0}\" of buffer \"{1}\" failed: {2}", command.name, m_name, error.what());
+            ConsoleLog::Error("Command \"{0}\" of buffer \"{1}\" failed: {2}", command.name, m_name, error.what());
         } catch (...) {
-            CDebugOut::LogError("Command \"{0}\" of buffer \"{1}\" failed", command.name, m_name);
+            ConsoleLog::Error("Command \"{0}\" of buffer \"{1}\" failed", command.name, m_name);
         }
     }
 }

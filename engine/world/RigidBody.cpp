@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/world/PhysicsWorld.h"
 
 namespace Engine {
-
-using CSLib::Utility::CDebugOut;
 
 namespace {
 
@@ -21,7 +19,7 @@ bool Finite(const glm::vec3& value)
 bool Accept(const glm::vec3& value, const char* what)
 {
     if (!Finite(value)) {
-        CDebugOut::LogWarning("RigidBody::{0}: a value that is not finite was refused", std::string(what));
+        ConsoleLog::Warning("RigidBody::{0}: a value that is not finite was refused", std::string(what));
         return false;
     }
     return true;
@@ -30,7 +28,7 @@ bool Accept(const glm::vec3& value, const char* what)
 bool AcceptScalar(float value, bool mayBeZero, const char* what)
 {
     if (!std::isfinite(value) || value < 0.0f || (!mayBeZero && value == 0.0f)) {
-        CDebugOut::LogWarning("RigidBody::{0}: {1} refused; it must be {2}", std::string(what), value,
+        ConsoleLog::Warning("RigidBody::{0}: {1} refused; it must be {2}", std::string(what), value,
                               std::string(mayBeZero ? "0 or more" : "above 0"));
         return false;
     }
@@ -118,7 +116,7 @@ void RigidBody::MoveRotation(const glm::quat& rotation)
 {
     const float length = glm::length(rotation);
     if (!std::isfinite(length) || length < 1e-6f) {
-        CDebugOut::LogWarning("RigidBody::MoveRotation: a zero or non-finite rotation was refused");
+        ConsoleLog::Warning("RigidBody::MoveRotation: a zero or non-finite rotation was refused");
         return;
     }
     m_moveRotation = rotation / length;
@@ -160,7 +158,7 @@ void RigidBody::Integrate(float seconds, const glm::vec3& gravity)
     m_angularVelocity += torque / m_inertia * seconds;
     m_angularVelocity /= 1.0f + m_angularDrag * seconds;
     if (!Finite(m_velocity) || !Finite(m_angularVelocity)) {
-        CDebugOut::LogWarning("RigidBody: the motion of \"{0}\" overflowed; the body was stopped", Owner().Name());
+        ConsoleLog::Warning("RigidBody: the motion of \"{0}\" overflowed; the body was stopped", Owner().Name());
         m_velocity = glm::vec3(0.0f);
         m_angularVelocity = glm::vec3(0.0f);
         return;

@@ -1,13 +1,13 @@
 #include "engine/world/Screen.h"
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
 void Screen::SetResolution(int width, int height)
 {
     if (width < 1 || height < 1) {
-        CSLib::Utility::CDebugOut::LogWarning("Screen::SetResolution: {0} x {1} refused; at least 1 x 1 pixels",
+        ConsoleLog::Warning("Screen::SetResolution: {0} x {1} refused; at least 1 x 1 pixels",
                                               width, height);
         return;
     }

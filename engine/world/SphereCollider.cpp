@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cslib/utility/CDebugOut.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/core/Transform.h"
 
 namespace Engine {
@@ -11,7 +11,7 @@ namespace Engine {
 void SphereCollider::SetRadius(float radius)
 {
     if (!std::isfinite(radius) || radius < 0.0f) {
-        CSLib::Utility::CDebugOut::LogWarning("SphereCollider::SetRadius: {0} refused; the radius must be 0 or more",
+        ConsoleLog::Warning("SphereCollider::SetRadius: {0} refused; the radius must be 0 or more",
                                               radius);
         return;
     }
