@@ -1,0 +1,205 @@
+#include "engine/ui/ScrollMechanics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Engine::UI {
+
+namespace {
+
+constexpr float kEqualitySquared = 9.99999944e-11f;
+
+}  // namespace
+
+bool ScrollMechanics::Approximately(const glm::vec2& left, const glm::vec2& right)
+{
+    const glm::vec2 difference = left - right;
+    return glm::dot(difference, difference) < kEqualitySquared;
+}
+
+bool ScrollMechanics::Approximately(const glm::vec3& left, const glm::vec3& right)
+{
+    const glm::vec3 difference = left - right;
+    return glm::dot(difference, difference) < kEqualitySquared;
+}
+
+bool ScrollMechanics::Approximately(const Bounds& left, const Bounds& right)
+{
+    return Approximately(left.center, right.center) && Approximately(left.extents, right.extents);
+}
+
+Bounds ScrollMechanics::AdjustBounds(const Bounds& view, const glm::vec2& contentPivot, Bounds content)
+{
+    glm::vec3 size = content.Size();
+    glm::vec3 center = content.center;
+    const glm::vec3 excess = view.Size() - size;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (excess[axis] > 0.0f) {
+            center[axis] -= excess[axis] * (contentPivot[axis] - 0.5f);
+            size[axis] = view.Size()[axis];
+        }
+    }
+    content.center = center;
+    content.extents = size * 0.5f;
+    return content;
+}
+
+glm::vec2 ScrollMechanics::CalculateOffset(const Bounds& view, const Bounds& content, const ScrollSettings& settings,
+                                           const glm::vec2& delta)
+{
+    glm::vec2 offset(0.0f);
+    if (settings.movementType == MovementType::Unrestricted) {
+        return offset;
+    }
+    const glm::vec2 min = glm::vec2(content.Min()) + delta;
+    const glm::vec2 max = glm::vec2(content.Max()) + delta;
+    const glm::vec3 viewMin = view.Min();
+    const glm::vec3 viewMax = view.Max();
+    if (settings.horizontal) {
+        if (viewMin.x < min.x) {
+            offset.x = viewMin.x - min.x;
+        } else if (viewMax.x > max.x) {
+            offset.x = viewMax.x - max.x;
+        }
+    }
+    if (settings.vertical) {
+        if (viewMax.y > max.y) {
+            offset.y = viewMax.y - max.y;
+        } else if (viewMin.y < min.y) {
+            offset.y = viewMin.y - min.y;
+        }
+    }
+    return offset;
+}
+
+float ScrollMechanics::RubberDelta(float overStretching, float viewSize)
+{
+    if (!(viewSize > 0.0f)) {
+        return 0.0f;
+    }
+    const float sign = overStretching < 0.0f ? -1.0f : 1.0f;
+    return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
+}
+
+float ScrollMechanics::SmoothDamp(float current, float target, float& speed, float smoothTime, float maxSpeed,
+                                  float dt)
+{
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float exponential = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float maxChange = maxSpeed * smoothTime;
+    const float change = std::clamp(current - target, -maxChange, maxChange);
+    const float reachedTarget = current - change;
+    const float temp = (speed + omega * change) * dt;
+    speed = (speed - omega * temp) * exponential;
+    float output = reachedTarget + (change + temp) * exponential;
+    if ((target - current > 0.0f) == (output > target)) {
+        output = target;
+        speed = 0.0f;
+    }
+    return output;
+}
+
+glm::vec2 ScrollMechanics::DragPosition(const Bounds& view, const Bounds& content, const ScrollSettings& settings,
+                                        const glm::vec2& anchoredPosition, const glm::vec2& contentStartPosition,
+                                        const glm::vec2& pointerStart, const glm::vec2& pointerNow)
+{
+    glm::vec2 position = contentStartPosition + (pointerNow - pointerStart);
+    const glm::vec2 offset = CalculateOffset(view, content, settings, position - anchoredPosition);
+    position += offset;
+    if (settings.movementType == MovementType::Elastic) {
+        const glm::vec3 viewSize = view.Size();
+        for (int axis = 0; axis < 2; ++axis) {
+            if (offset[axis] != 0.0f) {
+                position[axis] -= RubberDelta(offset[axis], viewSize[axis]);
+            }
+        }
+    }
+    return position;
+}
+
+glm::vec2 ScrollMechanics::ReleasedStep(const Bounds& view, const Bounds& content, const ScrollSettings& settings,
+                                        const glm::vec2& position, const glm::vec2& offset, glm::vec2& velocity,
+                                        float dt)
+{
+    glm::vec2 result = position;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (settings.movementType == MovementType::Elastic && offset[axis] != 0.0f) {
+            float speed = velocity[axis];
+            result[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed, settings.elasticity,
+                                      std::numeric_limits<float>::infinity(), dt);
+            if (std::fabs(speed) < 1.0f) {
+                speed = 0.0f;
+            }
+            velocity[axis] = speed;
+        } else if (settings.inertia) {
+            velocity[axis] *= std::pow(settings.decelerationRate, dt);
+            if (std::fabs(velocity[axis]) < 1.0f) {
+                velocity[axis] = 0.0f;
+            }
+            result[axis] += velocity[axis] * dt;
+        } else {
+            velocity[axis] = 0.0f;
+        }
+    }
+    if (settings.movementType == MovementType::Clamped) {
+        result += CalculateOffset(view, content, settings, result - position);
+    }
+    return result;
+}
+
+glm::vec2 ScrollMechanics::DragVelocity(const glm::vec2& velocity, const glm::vec2& position,
+                                        const glm::vec2& previous, float dt)
+{
+    if (!(dt > 0.0f)) {
+        return velocity;
+    }
+    const glm::vec2 measured = (position - previous) / dt;
+    return velocity + (measured - velocity) * std::clamp(dt * 10.0f, 0.0f, 1.0f);
+}
+
+glm::vec2 ScrollMechanics::WheelDelta(const glm::vec2& scrollDelta, bool horizontal, bool vertical)
+{
+    glm::vec2 delta(scrollDelta.x, -scrollDelta.y);
+    if (vertical && !horizontal) {
+        if (std::fabs(delta.x) > std::fabs(delta.y)) {
+            delta.y = delta.x;
+        }
+        delta.x = 0.0f;
+    } else if (horizontal && !vertical) {
+        if (std::fabs(delta.y) > std::fabs(delta.x)) {
+            delta.x = delta.y;
+        }
+        delta.y = 0.0f;
+    }
+    return delta;
+}
+
+float ScrollMechanics::NormalizedPosition(const Bounds& view, const Bounds& content, int axis)
+{
+    const float contentSize = content.Size()[axis];
+    const float viewSize = view.Size()[axis];
+    const float viewMin = view.Min()[axis];
+    const float contentMin = content.Min()[axis];
+    if (contentSize <= viewSize) {
+        return viewMin > contentMin ? 1.0f : 0.0f;
+    }
+    return (viewMin - contentMin) / (contentSize - viewSize);
+}
+
+float ScrollMechanics::LocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+                                                  float contentLocalPosition)
+{
+    const float hidden = content.Size()[axis] - view.Size()[axis];
+    const float newMin = view.Min()[axis] - value * hidden;
+    return contentLocalPosition + newMin - content.Min()[axis];
+}
+
+bool ScrollMechanics::ScrollingNeeded(const Bounds& view, const Bounds& content, int axis)
+{
+    return content.Size()[axis] > view.Size()[axis] + 0.01f;
+}
+
+}  // namespace Engine::UI
