@@ -82,16 +82,15 @@ TEST(ScrollMechanicsTest, SmoothDampApproachesTheTargetWithoutPassingIt)
     float speed = 0.0f;
     float position = 0.0f;
     float previous = position;
-    int steps = 0;
-    while (position != 100.0f && steps < 1000) {
+    for (int step = 0; step < 60; ++step) {
         position = ScrollMechanics::SmoothDamp(position, 100.0f, speed, 0.1f,
                                                std::numeric_limits<float>::infinity(), 1.0f / 60.0f);
         EXPECT_GE(position, previous);
         EXPECT_LE(position, 100.0f);
         previous = position;
-        ++steps;
     }
-    EXPECT_LT(steps, 1000);
+    // Ten smoothing times later the spring has all but arrived.
+    EXPECT_NEAR(position, 100.0f, 0.05f);
     // A step long enough to pass the target ends on it with no speed left.
     speed = 500.0f;
     EXPECT_FLOAT_EQ(ScrollMechanics::SmoothDamp(90.0f, 100.0f, speed, 0.1f, 1e9f, 1.0f), 100.0f);
