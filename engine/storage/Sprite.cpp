@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine {
 
@@ -56,6 +59,18 @@ const std::vector<std::uint8_t>& Sprite::Bytes() const
 {
     static const std::vector<std::uint8_t> kNone;
     return m_bytes ? *m_bytes : kNone;
+}
+
+bool Sprite::SetOuterUv(const glm::vec4& outerUv)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(outerUv[i])) {
+            ConsoleLog::Warning("Sprite {0}: an outer UV rectangle with a value that is not finite was refused", m_name);
+            return false;
+        }
+    }
+    m_outerUv = outerUv;
+    return true;
 }
 
 }  // namespace Engine
