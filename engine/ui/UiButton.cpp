@@ -1,0 +1,19 @@
+#include "engine/ui/UiButton.h"
+
+namespace Engine::UI {
+
+void UiButton::Press()
+{
+    if (IsInteractable()) {
+        m_onClick.Invoke();
+    }
+}
+
+void UiButton::OnPointerClicked(PointerEvent& event)
+{
+    if (event.button == PointerButton::Left) {
+        Press();
+    }
+}
+
+}  // namespace Engine::UI
