@@ -297,6 +297,8 @@ void UiEventSystem::ProcessDrag(PointerEvent& data)
         }
         UiEventDispatch::Send(dragTarget, data, &DragBeginReceiver::OnDragBegan);
         data.dragging = true;
+        // A drag is never a click, also when the dragged object is the pressed one.
+        data.eligibleForClick = false;
     }
     // A drag takes the press away from a different pressed object: it gets its release now and
     // no click later.
