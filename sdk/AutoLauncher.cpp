@@ -1,0 +1,7 @@
+#include "sdk/AutoLauncher.h"
+
+namespace TarnDeepTest {
+
+void AutoLauncher::Main() {}
+
+}  // namespace TarnDeepTest
