@@ -4,7 +4,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Scene.h"
