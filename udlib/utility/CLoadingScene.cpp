@@ -39,7 +39,8 @@ int ToPercent(float progress)
 }  // namespace
 
 CLoadingScene::CLoadingScene() = default;
-CLoadingScene::CLoadingScene(const CLoadingScene& other) = default;
+// A copy starts its own load: it shares the screen reference, not the running load.
+CLoadingScene::CLoadingScene(const CLoadingScene& other) : Cloneable(other), m_LoadingUpdate(other.m_LoadingUpdate) {}
 CLoadingScene::~CLoadingScene() = default;
 
 std::string CLoadingScene::ScenePathFor(const std::string& sceneName)
