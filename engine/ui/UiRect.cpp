@@ -1,65 +1,88 @@
 #include "engine/ui/UiRect.h"
 
-#include <utility>
+#include <cmath>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/RectDimensionsReceiver.h"
+#include "engine/host/ConsoleLog.h"
 
 namespace Engine::UI {
 
 namespace {
 
-int AxisIndex(RectAxis axis)
+bool Finite(const glm::vec2& value)
 {
-    return axis == RectAxis::Horizontal ? 0 : 1;
+    return std::isfinite(value.x) && std::isfinite(value.y);
 }
 
-glm::vec2 Swapped(const glm::vec2& value)
+// Refuses values that would poison every rectangle below this one.
+bool Accept(const UiRect& rect, const glm::vec2& value, const char* what)
 {
-    return {value.y, value.x};
+    if (Finite(value)) {
+        return true;
+    }
+    ConsoleLog::Warning("UI rectangle of \"{0}\": a {1} that is not a finite number was refused",
+                        rect.IsAttached() ? rect.Owner().Name() : std::string("(detached)"), what);
+    return false;
 }
 
 }  // namespace
 
-void UiRect::SetAnchorMin(const glm::vec2& anchorMin)
+UiRect* UiRect::ParentRectTransform() const
 {
-    Geometry geometry = CurrentGeometry();
-    geometry.anchorMin = anchorMin;
-    ApplyGeometry(geometry);
+    if (!IsAttached()) {
+        return nullptr;
+    }
+    return dynamic_cast<UiRect*>(Parent());
 }
 
-void UiRect::SetAnchorMax(const glm::vec2& anchorMax)
+glm::vec4 UiRect::ParentRect() const
 {
-    Geometry geometry = CurrentGeometry();
-    geometry.anchorMax = anchorMax;
-    ApplyGeometry(geometry);
+    const UiRect* parent = ParentRectTransform();
+    return parent == nullptr ? glm::vec4(0.0f) : parent->Rect();
 }
 
-void UiRect::SetPivot(const glm::vec2& pivot)
+glm::vec2 UiRect::RectSize() const
 {
-    Geometry geometry = CurrentGeometry();
-    geometry.pivot = pivot;
-    ApplyGeometry(geometry);
+    const glm::vec4 parent = ParentRect();
+    return (m_anchorMax - m_anchorMin) * glm::vec2(parent.z, parent.w) + m_sizeDelta;
 }
 
-void UiRect::SetSizeDelta(const glm::vec2& sizeDelta)
+glm::vec2 UiRect::RectPosition() const
 {
-    Geometry geometry = CurrentGeometry();
-    geometry.sizeDelta = sizeDelta;
-    ApplyGeometry(geometry);
+    return -m_pivot * RectSize();
+}
+
+glm::vec4 UiRect::Rect() const
+{
+    const glm::vec2 size = RectSize();
+    const glm::vec2 position = -m_pivot * size;
+    return glm::vec4(position.x, position.y, size.x, size.y);
+}
+
+glm::vec2 UiRect::RectCenter() const
+{
+    const glm::vec2 size = RectSize();
+    return (glm::vec2(0.5f) - m_pivot) * size;
+}
+
+glm::vec2 UiRect::AnchorPoint() const
+{
+    const glm::vec4 parent = ParentRect();
+    const glm::vec2 parentMin(parent.x, parent.y);
+    const glm::vec2 parentSize(parent.z, parent.w);
+    return parentMin + parentSize * (m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot);
 }
 
 glm::vec2 UiRect::AnchoredPosition() const
 {
-    return glm::vec2(LocalPosition()) - AnchorReference(ParentArea());
+    return glm::vec2(LocalPosition()) - (IsAttached() ? AnchorPoint() : glm::vec2(0.0f));
 }
 
-void UiRect::SetAnchoredPosition(const glm::vec2& anchoredPosition)
+void UiRect::PlaceAt(const glm::vec2& anchored)
 {
-    Geometry geometry = CurrentGeometry();
-    geometry.anchoredPosition = anchoredPosition;
-    ApplyGeometry(geometry);
+    const glm::vec2 point = (IsAttached() ? AnchorPoint() : glm::vec2(0.0f)) + anchored;
+    SetLocalPosition(glm::vec3(point, LocalPosition().z));
 }
 
 glm::vec2 UiRect::OffsetMin() const
@@ -67,39 +90,148 @@ glm::vec2 UiRect::OffsetMin() const
     return AnchoredPosition() - m_sizeDelta * m_pivot;
 }
 
-void UiRect::SetOffsetMin(const glm::vec2& offsetMin)
-{
-    Geometry geometry = CurrentGeometry();
-    const glm::vec2 shift = offsetMin - OffsetMin();
-    geometry.sizeDelta -= shift;
-    geometry.anchoredPosition += shift * (glm::vec2(1.0f) - m_pivot);
-    ApplyGeometry(geometry);
-}
-
 glm::vec2 UiRect::OffsetMax() const
 {
     return AnchoredPosition() + m_sizeDelta * (glm::vec2(1.0f) - m_pivot);
 }
 
-void UiRect::SetOffsetMax(const glm::vec2& offsetMax)
+void UiRect::CollectSubtree(std::vector<Saved>& out)
 {
-    Geometry geometry = CurrentGeometry();
-    const glm::vec2 shift = offsetMax - OffsetMax();
-    geometry.sizeDelta += shift;
-    geometry.anchoredPosition += shift * m_pivot;
-    ApplyGeometry(geometry);
+    out.push_back(Saved{this, AnchoredPosition(), IsAttached() ? Rect() : glm::vec4(0.0f)});
+    if (!IsAttached()) {
+        return;
+    }
+    const std::size_t count = ChildCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto* child = dynamic_cast<UiRect*>(Child(i))) {
+            child->CollectSubtree(out);
+        }
+    }
 }
 
-RectArea UiRect::Rect() const
+template <typename F>
+void UiRect::Change(F&& change)
 {
-    return AreaFor(ParentArea().size);
+    std::vector<Saved> saved;
+    CollectSubtree(saved);
+    change(saved);
+    // Parents come before their children in `saved`, but placement reads only the parent's
+    // rectangle, never its position, so the order does not matter for correctness.
+    for (const Saved& entry : saved) {
+        entry.rect->PlaceAt(entry.anchored);
+    }
+    for (const Saved& entry : saved) {
+        if (entry.rect->IsAttached() && entry.rect->Rect() != entry.before) {
+            entry.rect->NotifyDimensionsChanged();
+        }
+    }
+}
+
+void UiRect::NotifyDimensionsChanged()
+{
+    if (!IsAttached()) {
+        return;
+    }
+    for (Component* component : Owner().Components()) {
+        auto* listener = dynamic_cast<UiRectListener*>(component);
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (listener != nullptr && behaviour != nullptr && behaviour->IsActiveAndEnabled()) {
+            listener->OnRectDimensionsChanged();
+        }
+    }
+}
+
+void UiRect::SetAnchorMin(const glm::vec2& anchor)
+{
+    if (anchor == m_anchorMin || !Accept(*this, anchor, "minimum anchor")) {
+        return;
+    }
+    Change([&](std::vector<Saved>&) { m_anchorMin = anchor; });
+}
+
+void UiRect::SetAnchorMax(const glm::vec2& anchor)
+{
+    if (anchor == m_anchorMax || !Accept(*this, anchor, "maximum anchor")) {
+        return;
+    }
+    Change([&](std::vector<Saved>&) { m_anchorMax = anchor; });
+}
+
+void UiRect::SetPivot(const glm::vec2& pivot)
+{
+    if (pivot == m_pivot || !Accept(*this, pivot, "pivot")) {
+        return;
+    }
+    Change([&](std::vector<Saved>&) { m_pivot = pivot; });
+}
+
+void UiRect::SetSizeDelta(const glm::vec2& sizeDelta)
+{
+    if (sizeDelta == m_sizeDelta || !Accept(*this, sizeDelta, "size delta")) {
+        return;
+    }
+    Change([&](std::vector<Saved>&) { m_sizeDelta = sizeDelta; });
+}
+
+void UiRect::SetAnchoredPosition(const glm::vec2& position)
+{
+    if (!Accept(*this, position, "anchored position") || position == AnchoredPosition()) {
+        return;
+    }
+    // Moving keeps the size and the place around the pivot: nothing below changes.
+    PlaceAt(position);
+}
+
+void UiRect::SetOffsetMin(const glm::vec2& offset)
+{
+    if (!Accept(*this, offset, "offset")) {
+        return;
+    }
+    const glm::vec2 change = offset - OffsetMin();
+    if (change == glm::vec2(0.0f)) {
+        return;
+    }
+    Change([&](std::vector<Saved>& saved) {
+        m_sizeDelta -= change;
+        saved.front().anchored += change * (glm::vec2(1.0f) - m_pivot);
+    });
+}
+
+void UiRect::SetOffsetMax(const glm::vec2& offset)
+{
+    if (!Accept(*this, offset, "offset")) {
+        return;
+    }
+    const glm::vec2 change = offset - OffsetMax();
+    if (change == glm::vec2(0.0f)) {
+        return;
+    }
+    Change([&](std::vector<Saved>& saved) {
+        m_sizeDelta += change;
+        saved.front().anchored += change * m_pivot;
+    });
+}
+
+void UiRect::SetSizeWithCurrentAnchors(RectAxis axis, float size)
+{
+    const int i = static_cast<int>(axis);
+    const glm::vec4 parent = ParentRect();
+    const float parentSize = i == 0 ? parent.z : parent.w;
+    glm::vec2 sizeDelta = m_sizeDelta;
+    sizeDelta[i] = size - (m_anchorMax[i] - m_anchorMin[i]) * parentSize;
+    SetSizeDelta(sizeDelta);
+}
+
+void UiRect::RefreshPlacement()
+{
+    Change([](std::vector<Saved>&) {});
 }
 
 std::array<glm::vec3, 4> UiRect::LocalCorners() const
 {
-    const RectArea area = Rect();
-    return {glm::vec3(area.XMin(), area.YMin(), 0.0f), glm::vec3(area.XMin(), area.YMax(), 0.0f),
-            glm::vec3(area.XMax(), area.YMax(), 0.0f), glm::vec3(area.XMax(), area.YMin(), 0.0f)};
+    const glm::vec4 r = Rect();
+    return {glm::vec3(r.x, r.y, 0.0f), glm::vec3(r.x, r.y + r.w, 0.0f), glm::vec3(r.x + r.z, r.y + r.w, 0.0f),
+            glm::vec3(r.x + r.z, r.y, 0.0f)};
 }
 
 std::array<glm::vec3, 4> UiRect::WorldCorners() const
@@ -112,207 +244,44 @@ std::array<glm::vec3, 4> UiRect::WorldCorners() const
     return corners;
 }
 
-UiRect* UiRect::ParentRect() const
+void UiRect::FlipLayoutOnAxis(RectAxis axis, bool keepOffsets, bool recursive)
 {
-    if (!IsAttached()) {
-        return nullptr;
-    }
-    return dynamic_cast<UiRect*>(Parent());
-}
-
-std::vector<UiRect*> UiRect::ChildRects() const
-{
-    std::vector<UiRect*> result;
-    if (!IsAttached()) {
-        return result;
-    }
-    const std::size_t count = ChildCount();
-    result.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        if (auto* child = dynamic_cast<UiRect*>(Child(index))) {
-            result.push_back(child);
-        }
-    }
-    return result;
-}
-
-void UiRect::SetSizeAlongAxis(RectAxis axis, float size)
-{
-    const int index = AxisIndex(axis);
-    const float parentSize = ParentArea().size[index];
-    Geometry geometry = CurrentGeometry();
-    geometry.sizeDelta[index] = size - parentSize * (m_anchorMax[index] - m_anchorMin[index]);
-    ApplyGeometry(geometry);
-}
-
-void UiRect::PlaceFromParentEdge(RectEdge edge, float inset, float size)
-{
-    const bool horizontal = edge == RectEdge::Left || edge == RectEdge::Right;
-    const int index = horizontal ? 0 : 1;
-    // Right and top count inward from the far side of the parent.
-    const bool farSide = edge == RectEdge::Right || edge == RectEdge::Top;
-    Geometry geometry = CurrentGeometry();
-    const float anchor = farSide ? 1.0f : 0.0f;
-    geometry.anchorMin[index] = anchor;
-    geometry.anchorMax[index] = anchor;
-    geometry.sizeDelta[index] = size;
-    geometry.anchoredPosition[index] =
-        farSide ? -inset - size * (1.0f - geometry.pivot[index]) : inset + size * geometry.pivot[index];
-    ApplyGeometry(geometry);
-}
-
-void UiRect::FlipLayoutOnAxis(UiRect& rect, RectAxis axis, bool keepPlacement, bool recursive)
-{
-    if (recursive) {
-        for (UiRect* child : rect.ChildRects()) {
-            FlipLayoutOnAxis(*child, axis, keepPlacement, recursive);
-        }
-    }
-    const int index = AxisIndex(axis);
-    const glm::vec2 oldOffsetMin = rect.OffsetMin();
-    const glm::vec2 oldOffsetMax = rect.OffsetMax();
-    const float parentSize = rect.ParentArea().size[index];
-    Geometry geometry = rect.CurrentGeometry();
-    geometry.pivot[index] = 1.0f - rect.m_pivot[index];
-    geometry.anchorMin[index] = 1.0f - rect.m_anchorMax[index];
-    geometry.anchorMax[index] = 1.0f - rect.m_anchorMin[index];
-    if (!keepPlacement) {
-        geometry.anchoredPosition[index] = -geometry.anchoredPosition[index];
-    } else {
-        // The corners stay in the parent: express them against the mirrored anchors.
-        const float lowCorner = rect.m_anchorMin[index] * parentSize + oldOffsetMin[index];
-        const float highCorner = rect.m_anchorMax[index] * parentSize + oldOffsetMax[index];
-        const float newOffsetMin = lowCorner - geometry.anchorMin[index] * parentSize;
-        const float newOffsetMax = highCorner - geometry.anchorMax[index] * parentSize;
-        geometry.sizeDelta[index] = newOffsetMax - newOffsetMin;
-        geometry.anchoredPosition[index] = newOffsetMin + geometry.sizeDelta[index] * geometry.pivot[index];
-    }
-    rect.ApplyGeometry(geometry);
-}
-
-void UiRect::FlipLayoutAxes(UiRect& rect, bool keepPlacement, bool recursive)
-{
-    if (recursive) {
-        for (UiRect* child : rect.ChildRects()) {
-            FlipLayoutAxes(*child, keepPlacement, recursive);
-        }
-    }
-    Geometry geometry = rect.CurrentGeometry();
-    geometry.pivot = Swapped(geometry.pivot);
-    geometry.anchorMin = Swapped(geometry.anchorMin);
-    geometry.anchorMax = Swapped(geometry.anchorMax);
-    geometry.sizeDelta = Swapped(geometry.sizeDelta);
-    if (!keepPlacement) {
-        geometry.anchoredPosition = Swapped(geometry.anchoredPosition);
-    }
-    rect.ApplyGeometry(geometry);
-}
-
-void UiRect::NotifyDimensionsChanged()
-{
-    std::vector<UiRect*> changed;
-    CollectDependents(changed);
-    Notify(changed);
-}
-
-UiRect::Geometry UiRect::CurrentGeometry() const
-{
-    return {m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta, AnchoredPosition()};
-}
-
-void UiRect::ApplyGeometry(const Geometry& geometry)
-{
-    if (geometry == CurrentGeometry()) {
-        return;
-    }
-    const RectArea oldArea = Rect();
-    m_anchorMin = geometry.anchorMin;
-    m_anchorMax = geometry.anchorMax;
-    m_pivot = geometry.pivot;
-    m_sizeDelta = geometry.sizeDelta;
-    SetLocalXY(AnchorReference(ParentArea()) + geometry.anchoredPosition);
-    const RectArea newArea = Rect();
-    if (newArea == oldArea) {
-        return;
-    }
-    std::vector<UiRect*> changed;
-    changed.push_back(this);
-    for (UiRect* child : ChildRects()) {
-        child->FollowParent(oldArea, newArea, changed);
-    }
-    Notify(changed);
-}
-
-RectArea UiRect::ParentArea() const
-{
-    if (const UiRect* parent = ParentRect()) {
-        return parent->Rect();
-    }
-    return {};
-}
-
-RectArea UiRect::AreaFor(const glm::vec2& parentSize) const
-{
-    RectArea area;
-    area.size = parentSize * (m_anchorMax - m_anchorMin) + m_sizeDelta;
-    area.position = -m_pivot * area.size;
-    return area;
-}
-
-glm::vec2 UiRect::AnchorReference(const RectArea& parentArea) const
-{
-    const glm::vec2 anchorPoint = m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot;
-    return parentArea.position + parentArea.size * anchorPoint;
-}
-
-void UiRect::SetLocalXY(const glm::vec2& xy)
-{
-    const glm::vec3& current = LocalPosition();
-    SetLocalPosition({xy.x, xy.y, current.z});
-}
-
-void UiRect::FollowParent(const RectArea& oldParentArea, const RectArea& newParentArea,
-                          std::vector<UiRect*>& changed)
-{
-    const glm::vec2 anchored = glm::vec2(LocalPosition()) - AnchorReference(oldParentArea);
-    const RectArea oldArea = AreaFor(oldParentArea.size);
-    SetLocalXY(AnchorReference(newParentArea) + anchored);
-    const RectArea newArea = AreaFor(newParentArea.size);
-    if (newArea == oldArea) {
-        return;
-    }
-    changed.push_back(this);
-    for (UiRect* child : ChildRects()) {
-        child->FollowParent(oldArea, newArea, changed);
-    }
-}
-
-void UiRect::CollectDependents(std::vector<UiRect*>& changed)
-{
-    changed.push_back(this);
-    for (UiRect* child : ChildRects()) {
-        // Only children whose area scales with the parent's change with it.
-        if (child->m_anchorMin != child->m_anchorMax) {
-            child->CollectDependents(changed);
-        }
-    }
-}
-
-void UiRect::Notify(const std::vector<UiRect*>& changed)
-{
-    for (UiRect* rect : changed) {
-        ++rect->m_dimensionsChangeCount;
-        if (!rect->IsAttached()) {
-            continue;
-        }
-        // The list is copied first, so a receiver that adds or removes components is safe.
-        for (RectDimensionsReceiver* receiver : rect->Owner().GetComponents<RectDimensionsReceiver>()) {
-            if (auto* behaviour = dynamic_cast<Behaviour*>(receiver); behaviour && !behaviour->IsActiveAndEnabled()) {
+    const int i = static_cast<int>(axis);
+    Change([&](std::vector<Saved>& saved) {
+        for (Saved& entry : saved) {
+            if (entry.rect != this && !recursive) {
                 continue;
             }
-            receiver->OnRectDimensionsChanged();
+            UiRect& rect = *entry.rect;
+            const float min = rect.m_anchorMin[i];
+            rect.m_anchorMin[i] = 1.0f - rect.m_anchorMax[i];
+            rect.m_anchorMax[i] = 1.0f - min;
+            rect.m_pivot[i] = 1.0f - rect.m_pivot[i];
+            if (keepOffsets) {
+                entry.anchored[i] = -entry.anchored[i];
+            }
         }
-    }
+    });
+}
+
+void UiRect::FlipLayoutAxes(bool keepOffsets, bool recursive)
+{
+    auto swap = [](glm::vec2 value) { return glm::vec2(value.y, value.x); };
+    Change([&](std::vector<Saved>& saved) {
+        for (Saved& entry : saved) {
+            if (entry.rect != this && !recursive) {
+                continue;
+            }
+            UiRect& rect = *entry.rect;
+            rect.m_anchorMin = swap(rect.m_anchorMin);
+            rect.m_anchorMax = swap(rect.m_anchorMax);
+            rect.m_pivot = swap(rect.m_pivot);
+            if (keepOffsets) {
+                rect.m_sizeDelta = swap(rect.m_sizeDelta);
+                entry.anchored = swap(entry.anchored);
+            }
+        }
+    });
 }
 
 }  // namespace Engine::UI
