@@ -107,7 +107,9 @@ bool PlayerLoop::RunFrame()
             const Clock::time_point stageStart = Clock::now();
             RunStage(m_stage);
             const StageTimer timer = m_stageTimer;  // the timer may replace itself
-            timer(m_stage, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stageStart));
+            if (timer) {  // or be removed by the stage (the profiler switched off in an Update)
+                timer(m_stage, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stageStart));
+            }
         } else {
             RunStage(m_stage);
         }

@@ -120,6 +120,21 @@ TEST_F(ProfilerTest, SamplingWithoutAFileAndSwitchingMidFrame)
     EXPECT_EQ(log->samples[0].frame + 1, log->samples[1].frame);
 }
 
+TEST_F(ProfilerTest, SwitchingOffDuringAFrameEndsTheFileBeforeThatFrame)
+{
+    Profiler::SetLogPath(File("stop"));
+    Profiler::SetBinaryLogging(true);
+    Profiler::SetRunning(true);
+    PlayerLoop::Instance().RunFrames(2);
+    // The stage that switches the profiler off also removes the timer the loop was measuring it with.
+    PlayerLoop::Instance().AddStageHandler(FrameStage::Update, CSLib::Utility::Delegate<>([] { Profiler::SetRunning(false); }));
+    PlayerLoop::Instance().RunFrames(2);
+    EXPECT_FALSE(Profiler::IsWriting());
+    const auto log = ProfilerLogReader::ReadFile(File("stop"));
+    ASSERT_TRUE(log.has_value());
+    EXPECT_EQ(log->samples.size(), 2u);
+}
+
 TEST_F(ProfilerTest, RotatingFilesEveryFewFrames)
 {
     Rotator& rotator = Engine::SceneObject::Create("Gateway").AddComponent<Rotator>();
