@@ -28,7 +28,8 @@ namespace {
 std::string BuildSettingOr(std::string_view key, const std::string& fallback)
 {
     const std::shared_ptr<const Engine::ApplicationPackage> package = Engine::ApplicationPackage::Current();
-    return package ? package->BuildSettingOr(key, fallback) : fallback;
+    std::string value = package ? package->BuildSettingOr(key, fallback) : fallback;
+    return value.empty() ? fallback : value;
 }
 
 // The processor's top frequency in MHz as the system reports it; 0 when it does not.
