@@ -1,0 +1,162 @@
+#include "engine/ui/LayoutRebuilder.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasRebuildRegistry.h"
+#include "engine/ui/LayoutController.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutItem.h"
+
+namespace Engine::UI {
+
+namespace {
+
+std::map<const UiRect*, std::unique_ptr<LayoutRebuilder>>& Pool()
+{
+    static std::map<const UiRect*, std::unique_ptr<LayoutRebuilder>> pool;
+    return pool;
+}
+
+template <typename T>
+std::vector<T*> Active(const SceneObject& object)
+{
+    std::vector<T*> found;
+    for (Component* component : object.Components()) {
+        auto* typed = dynamic_cast<T*>(component);
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (typed != nullptr && behaviour != nullptr && behaviour->IsActiveAndEnabled()) {
+            found.push_back(typed);
+        }
+    }
+    return found;
+}
+
+bool HasGroup(const SceneObject& object)
+{
+    return !Active<LayoutGroup>(object).empty();
+}
+
+// Input passes: children before their parent, so a group sums finished child sizes.
+void Inputs(Transform& at, bool horizontal)
+{
+    SceneObject& object = at.Owner();
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    for (std::size_t i = 0; i < at.ChildCount(); ++i) {
+        Inputs(*at.Child(i), horizontal);
+    }
+    for (LayoutItem* item : Active<LayoutItem>(object)) {
+        horizontal ? item->CalculateLayoutInputHorizontal() : item->CalculateLayoutInputVertical();
+    }
+}
+
+// Output passes: the parent first, so children are placed in their final parent rectangle.
+void Outputs(Transform& at, bool horizontal)
+{
+    SceneObject& object = at.Owner();
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    for (LayoutController* controller : Active<LayoutController>(object)) {
+        horizontal ? controller->SetLayoutHorizontal() : controller->SetLayoutVertical();
+    }
+    for (std::size_t i = 0; i < at.ChildCount(); ++i) {
+        Outputs(*at.Child(i), horizontal);
+    }
+}
+
+void Sweep()
+{
+    if (CanvasRebuildRegistry::IsRebuilding()) {
+        return;
+    }
+    auto& pool = Pool();
+    for (auto it = pool.begin(); it != pool.end();) {
+        if (!CanvasRebuildRegistry::IsLayoutPending(*it->second)) {
+            it = pool.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+LayoutRebuilder::LayoutRebuilder(UiRect& root) : m_root(&root), m_rootLife(root.LifeToken()) {}
+
+LayoutRebuilder::~LayoutRebuilder() = default;
+
+void LayoutRebuilder::MarkLayoutForRebuild(UiRect& rect)
+{
+    if (!rect.IsAttached() || rect.IsDestroyed() || !rect.Owner().ActiveInHierarchy()) {
+        return;
+    }
+    UiRect* root = &rect;
+    for (UiRect* parent = rect.ParentRectTransform(); parent != nullptr; parent = parent->ParentRectTransform()) {
+        if (!HasGroup(parent->Owner())) {
+            break;
+        }
+        root = parent;
+    }
+    auto& pool = Pool();
+    auto found = pool.find(root);
+    if (found != pool.end() && !found->second->IsElementAlive()) {
+        // A new rectangle at the address of a destroyed one.
+        if (!CanvasRebuildRegistry::IsRebuilding()) {
+            pool.erase(found);
+        }
+        found = pool.end();
+    }
+    if (found == pool.end()) {
+        Sweep();
+        found = pool.emplace(root, std::make_unique<LayoutRebuilder>(*root)).first;
+    }
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(*found->second);
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(UiRect& rect)
+{
+    if (!rect.IsAttached() || rect.IsDestroyed()) {
+        return;
+    }
+    LayoutRebuilder rebuilder(rect);
+    rebuilder.Rebuild(CanvasRebuildStage::Layout);
+}
+
+std::size_t LayoutRebuilder::PooledCount()
+{
+    return Pool().size();
+}
+
+void LayoutRebuilder::Rebuild(CanvasRebuildStage stage)
+{
+    if (stage != CanvasRebuildStage::Layout || !IsElementAlive()) {
+        return;
+    }
+    Inputs(*m_root, true);
+    Outputs(*m_root, true);
+    Inputs(*m_root, false);
+    Outputs(*m_root, false);
+}
+
+void LayoutRebuilder::LayoutComplete()
+{
+    // Finished rebuilders stay pooled until the next mark outside a rebuild sweeps them.
+}
+
+bool LayoutRebuilder::IsElementAlive() const
+{
+    return !m_rootLife.expired();
+}
+
+const Transform* LayoutRebuilder::ElementTransform() const
+{
+    return IsElementAlive() ? m_root : nullptr;
+}
+
+}  // namespace Engine::UI
