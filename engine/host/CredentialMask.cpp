@@ -83,9 +83,11 @@ std::string CredentialMask::Mask(std::string_view payload)
         MaskJson(document, 0);
         return document.dump();
     }
-    // Not JSON: key=value or key: value pairs, as in query strings and free text.
+    // Not JSON: key=value or key: value pairs, as in query strings and free text, and the quoted
+    // pairs of JSON that does not parse (cut off or damaged), also with escaped quotes when the
+    // JSON was nested in a string.
     static const std::regex pair(
-        R"(([A-Za-z_]*(?:token|session|password|passwd|pwd|sign|ticket|secret|cookie|auth|credential|privatekey)[A-Za-z_]*)(\s*[=:]\s*)("[^"]*"|[^&\s,;]+))",
+        R"(([A-Za-z_]*(?:token|session|password|passwd|pwd|sign|ticket|secret|cookie|auth|credential|privatekey)[A-Za-z_]*)(\\?"?\s*[=:]\s*)(\\?"(?:[^"\\]|\\[^"])*\\?"|[^&\s,;]+))",
         std::regex::icase);
     return std::regex_replace(std::string(payload), pair, "$1$2" + std::string(kMask));
 }

@@ -23,6 +23,9 @@ TEST(CredentialMaskTest, CredentialValuesAreMaskedWhereverTheyStand)
         {"plain text without secrets", "plain text without secrets"},
         {"", ""},
         {"{not json, password=hunter2", "{not json, password=***"},
+        // JSON that does not parse still has its quoted pairs masked, escaped ones included.
+        {R"({"uid":7,"password": "hunter2")", R"({"uid":7,"password": ***)"},
+        {R"({"result":"{\"token\":\"abc\",\"uid\":7}")", R"({"result":"{\"token\":***,\"uid\":7}")"},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(CredentialMask::Mask(item.payload), item.masked) << item.payload;
