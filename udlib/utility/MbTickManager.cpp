@@ -8,19 +8,10 @@
 
 #include "engine/core/Time.h"
 #include "engine/host/ConsoleLog.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace UDLib::Utility {
 
 Engine::ObjectRef<MbTickManager> MbTickManager::m_instance;
-
-namespace {
-// Scene documents create the manager by its type name; it has no editor-set fields.
-[[maybe_unused]] const bool registered = [] {
-    Engine::ComponentRegistry::Shared().Register<MbTickManager>("MbTickManager");
-    return true;
-}();
-}  // namespace
 
 MbTickManager* MbTickManager::Instance()
 {

@@ -15,6 +15,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneDocument.h"
 #include "udlib/utility/MbEvent.h"
+#include "udlib/utility/TickEventComponents.h"
 
 namespace {
 
@@ -199,6 +200,17 @@ TEST_F(MbEventMgrTest, TheTagIsAnEditorField)
     ASSERT_NE(registration, nullptr);
     EXPECT_EQ(registration->m_eventTag, "pull");
     EXPECT_FALSE(registration->OnTriggerEvent("pull")) << "no callback yet";
+
+    Engine::ComponentRegistry other;
+    UDLib::Utility::TickEventComponents::Register(other);
+    ASSERT_NE(other.Find("MbTickManager"), nullptr);
+    ASSERT_NE(other.Find("MbEvent"), nullptr);
+    const Engine::ComponentRegistry::TypeEntry* manager = other.Find("MbEventMgr");
+    ASSERT_NE(manager, nullptr);
+    for (const char* field : {"onStartEvent", "onUpdateEvent", "onClickEvent", "onEnableEvent", "onDisableEvent",
+                              "onDestroyEvent"}) {
+        EXPECT_TRUE(manager->fields.contains(field)) << field;
+    }
 }
 
 }  // namespace
