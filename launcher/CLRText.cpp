@@ -1,0 +1,46 @@
+#include "launcher/CLRText.h"
+
+#include "cslib/utility/Utf8.h"
+
+namespace {
+
+bool IsWhiteSpace(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::string CLRText::Trim(std::string_view text)
+{
+    using CSLib::Utility::Utf8;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        if (!IsWhiteSpace(Utf8::DecodeNext(text, next))) {
+            break;
+        }
+        begin = next;
+    }
+    // The end is found by walking forward, because a UTF-8 sequence cannot be decoded backwards
+    // safely when the text is ill-formed.
+    std::size_t end = begin;
+    std::size_t position = begin;
+    while (position < text.size()) {
+        const char32_t c = Utf8::DecodeNext(text, position);
+        if (!IsWhiteSpace(c)) {
+            end = position;
+        }
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string CLRText::FromOutside(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
+        static_cast<unsigned char>(bytes[2]) == 0xBF) {
+        bytes.remove_prefix(3);
+    }
+    return CSLib::Utility::Utf8::MakeWellFormed(bytes);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text rules shared by the launcher's readers of outside documents (identity files, the
+// version-control configuration).
+//
+//   std::string id = CLRText::Trim(CLRText::FromOutside(bytesAsText));
+class CLRText {
+public:
+    CLRText() = delete;
+
+    // Drops white space at both ends: ASCII blanks and controls 9-13 and the Unicode white-space
+    // characters (no-break space, the U+2000 spaces, ideographic space, ...), since hand-edited
+    // identity files and configurations pick them up from editors and chat tools.
+    static std::string Trim(std::string_view text);
+    // Text read from a file or a response as the launcher holds it: a leading UTF-8 byte-order
+    // mark dropped and ill-formed UTF-8 replaced by U+FFFD, so nothing later writes bytes that are
+    // not UTF-8 back to disk or into a URL.
+    static std::string FromOutside(std::string_view bytes);
+};
