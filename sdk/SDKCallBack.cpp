@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -132,9 +134,19 @@ std::optional<std::string> ToUtf8(const std::vector<unsigned char>& bytes, std::
     return output;
 }
 
+// A result without a 32-bit integer "code" is one the handler cannot read: it throws, and the
+// dispatcher reports the message as undeliverable.
 std::int32_t CodeOf(const Json& document)
 {
-    return document.at("code").get<std::int32_t>();
+    const Json& code = document.at("code");
+    if (!code.is_number_integer()) {
+        throw std::runtime_error("member \"code\" is not an integer");
+    }
+    if (code.is_number_unsigned() ? code.get<std::uint64_t>() > 0x7FFFFFFFULL
+                                  : (code.get<std::int64_t>() < INT32_MIN || code.get<std::int64_t>() > INT32_MAX)) {
+        throw std::runtime_error("member \"code\" is out of range");
+    }
+    return static_cast<std::int32_t>(code.get<std::int64_t>());
 }
 
 // The value serialised as the handler does before handing it on; nothing here uses it further.

@@ -108,7 +108,9 @@ TEST_F(SDKCallBackTest, AResultItCannotReadEndsAsAFailedMessageOfTheBridge)
     const struct {
         const char* result;
         const char* reason;
-    } cases[] = {{"not a document", "parse error"}, {R"({"msg":"no code"})", "code"}, {R"({"code":"1"})", "type"}};
+    } cases[] = {{"not a document", "parse error"}, {R"({"msg":"no code"})", "code"}, {R"({"code":"1"})", "not an integer"},
+                 {R"({"code":1.5})", "not an integer"}, {R"({"code":4294967297})", "out of range"},
+                 {R"({"code":-2147483649})", "out of range"}};
     for (const auto& item : cases) {
         SCOPED_TRACE(item.result);
         m_lines.clear();
