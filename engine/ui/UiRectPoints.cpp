@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Ray.h"
 
@@ -53,6 +54,11 @@ bool UiRectPoints::RectangleContainsScreenPoint(const Transform& rect, const glm
     const std::optional<glm::vec2> local = ScreenPointToLocalPoint(rect, screenPoint, camera);
     return local && local->x >= localRect.x && local->x <= localRect.x + localRect.z && local->y >= localRect.y &&
            local->y <= localRect.y + localRect.w;
+}
+
+bool UiRectPoints::RectangleContainsScreenPoint(const UiRect& rect, const glm::vec2& screenPoint, const Camera* camera)
+{
+    return RectangleContainsScreenPoint(rect, rect.Rect(), screenPoint, camera);
 }
 
 }  // namespace Engine::UI

@@ -11,6 +11,8 @@ class Transform;
 
 namespace Engine::UI {
 
+class UiRect;
+
 // Screen points against a rectangle's plane. A screen point is in pixels, y up. Without a camera
 // (a screen-space canvas) world space is screen space, so the point is looked at straight along
 // +Z; with one, the camera's ray through the point is met with the rectangle's plane.
@@ -32,6 +34,8 @@ public:
     // edges count as inside. False when the conversion fails.
     static bool RectangleContainsScreenPoint(const Transform& rect, const glm::vec4& localRect,
                                              const glm::vec2& screenPoint, const Camera* camera);
+    // The same against a UI rectangle's own rectangle.
+    static bool RectangleContainsScreenPoint(const UiRect& rect, const glm::vec2& screenPoint, const Camera* camera);
 };
 
 }  // namespace Engine::UI
