@@ -10,6 +10,7 @@
 #include "engine/host/ConsoleLog.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/ProfilerMarker.h"
 #include "engine/ui/StandardScrollbar.h"
 #include "engine/ui/UiRectPoints.h"
@@ -35,6 +36,8 @@ StandardScrollView::StandardScrollView(const StandardScrollView& other)
     : Cloneable<StandardScrollView, Behaviour>(other),
       CanvasElement(other),
       UiRectListener(other),
+      LayoutItem(other),
+      LayoutController(other),
       m_content(other.m_content),
       m_settings(other.m_settings),
       m_scrollSensitivity(other.m_scrollSensitivity),
@@ -167,7 +170,9 @@ void StandardScrollView::SetDirty()
     if (!IsActive()) {
         return;
     }
-    CanvasRebuildRegistry::RegisterForLayoutRebuild(*this);
+    if (UiRect* own = OwnRect()) {
+        LayoutRebuilder::MarkLayoutForRebuild(*own);
+    }
 }
 
 void StandardScrollView::SetDirtyCaching()
@@ -176,6 +181,9 @@ void StandardScrollView::SetDirtyCaching()
         return;
     }
     CanvasRebuildRegistry::RegisterForLayoutRebuild(*this);
+    if (UiRect* own = OwnRect()) {
+        LayoutRebuilder::MarkLayoutForRebuild(*own);
+    }
 }
 
 void StandardScrollView::EnsureLayoutHasRebuilt()
@@ -473,11 +481,6 @@ void StandardScrollView::Rebuild(CanvasRebuildStage stage)
     if (stage == CanvasRebuildStage::PreLayout) {
         UpdateCachedData();
     }
-    if (stage == CanvasRebuildStage::Layout) {
-        // The view places its own viewport and scrollbars, horizontal first.
-        SetLayoutHorizontal();
-        SetLayoutVertical();
-    }
     if (stage == CanvasRebuildStage::PostLayout) {
         UpdateBounds();
         UpdateScrollbars();
@@ -488,7 +491,9 @@ void StandardScrollView::Rebuild(CanvasRebuildStage stage)
 
 void StandardScrollView::SetLayoutHorizontal()
 {
+    m_tracker.Clear();
     UiRect* view = ViewRect();
+    UiRect* content = m_content.Get();
     if (view == nullptr) {
         return;
     }
@@ -498,15 +503,25 @@ void StandardScrollView::SetLayoutHorizontal()
     };
     const float verticalRoom = -(m_vSliderWidth + m_verticalScrollbarSpacing);
     if (m_hSliderExpand || m_vSliderExpand) {
+        m_tracker.Add(*view, DrivenProperty::AnchoredPositionX | DrivenProperty::AnchoredPositionY |
+                                 DrivenProperty::AnchorMinX | DrivenProperty::AnchorMinY |
+                                 DrivenProperty::AnchorMaxX | DrivenProperty::AnchorMaxY |
+                                 DrivenProperty::SizeDeltaX | DrivenProperty::SizeDeltaY);
         // The viewport fills the view, then gives room to the scrollbars that are needed.
         view->SetAnchorMin(glm::vec2(0.0f));
         view->SetAnchorMax(glm::vec2(1.0f));
         view->SetSizeDelta(glm::vec2(0.0f));
         view->SetAnchoredPosition(glm::vec2(0.0f));
+        if (content != nullptr) {
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*content);
+        }
         measure();
     }
     if (m_vSliderExpand && VScrollingNeeded()) {
         view->SetSizeDelta(glm::vec2(verticalRoom, view->SizeDelta().y));
+        if (content != nullptr) {
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*content);
+        }
         measure();
     }
     if (m_hSliderExpand && HScrollingNeeded()) {
@@ -531,6 +546,8 @@ void StandardScrollView::SetLayoutVertical()
 void StandardScrollView::UpdateScrollbarLayout()
 {
     if (UiRect* horizontal = m_horizontalScrollbarRect.Get(); m_vSliderExpand && horizontal != nullptr) {
+        m_tracker.Add(*horizontal, DrivenProperty::AnchoredPositionX | DrivenProperty::AnchorMinX |
+                                       DrivenProperty::AnchorMaxX | DrivenProperty::SizeDeltaX);
         horizontal->SetAnchorMin(glm::vec2(0.0f, horizontal->AnchorMin().y));
         horizontal->SetAnchorMax(glm::vec2(1.0f, horizontal->AnchorMax().y));
         horizontal->SetAnchoredPosition(glm::vec2(0.0f, horizontal->AnchoredPosition().y));
@@ -538,6 +555,8 @@ void StandardScrollView::UpdateScrollbarLayout()
         horizontal->SetSizeDelta(glm::vec2(width, horizontal->SizeDelta().y));
     }
     if (UiRect* vertical = m_verticalScrollbarRect.Get(); m_hSliderExpand && vertical != nullptr) {
+        m_tracker.Add(*vertical, DrivenProperty::AnchoredPositionY | DrivenProperty::AnchorMinY |
+                                     DrivenProperty::AnchorMaxY | DrivenProperty::SizeDeltaY);
         vertical->SetAnchorMin(glm::vec2(vertical->AnchorMin().x, 0.0f));
         vertical->SetAnchorMax(glm::vec2(vertical->AnchorMax().x, 1.0f));
         vertical->SetAnchoredPosition(glm::vec2(vertical->AnchoredPosition().x, 0.0f));
@@ -554,6 +573,8 @@ void StandardScrollView::OnEnable()
     ListenTo(m_horizontalScrollbar.Get(), 0, true);
     ListenTo(m_verticalScrollbar.Get(), 1, true);
     CanvasRebuildRegistry::RegisterForLayoutRebuild(*this);
+    // Its viewport and scrollbars are placed in the layout pass of its rectangle.
+    SetDirty();
 }
 
 void StandardScrollView::OnDisable()
@@ -563,7 +584,11 @@ void StandardScrollView::OnDisable()
     ListenTo(m_verticalScrollbar.Get(), 1, false);
     m_listening = false;
     m_hasRebuiltLayout = false;
+    m_tracker.Clear();
     m_velocity = glm::vec2(0.0f);
+    if (UiRect* own = OwnRect()) {
+        LayoutRebuilder::MarkLayoutForRebuild(*own);
+    }
 }
 
 void StandardScrollView::OnRectDimensionsChanged()

@@ -6,6 +6,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/CanvasElement.h"
+#include "engine/ui/DrivenRectProperties.h"
+#include "engine/ui/LayoutController.h"
+#include "engine/ui/LayoutItem.h"
 #include "engine/ui/ScrollMechanics.h"
 #include "engine/ui/UiEventReceivers.h"
 #include "engine/ui/UiRect.h"
@@ -30,6 +33,8 @@ class StandardScrollbar;
 class StandardScrollView : public Cloneable<StandardScrollView, Behaviour>,
                            public CanvasElement,
                            public UiRectListener,
+                           public LayoutItem,
+                           public LayoutController,
                            public PotentialDragReceiver,
                            public DragBeginReceiver,
                            public DragReceiver,
@@ -118,10 +123,12 @@ public:
     float preferredHeight() const { return -1.0f; }
     float flexibleHeight() const { return -1.0f; }
     int layoutPriority() const { return -1; }
-    void CalculateLayoutInputHorizontal() {}
-    void CalculateLayoutInputVertical() {}
-    void SetLayoutHorizontal();
-    void SetLayoutVertical();
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
+    // The viewport and scrollbar properties this view drives.
+    const DrivenRectProperties& Tracker() const { return m_tracker; }
 
     void OnPotentialDrag(PointerEvent& event) override;
     void OnDragBegan(PointerEvent& event) override;
@@ -188,6 +195,7 @@ private:
     float m_vSliderWidth = 0.0f;
     ObjectRef<UiRect> m_horizontalScrollbarRect;
     ObjectRef<UiRect> m_verticalScrollbarRect;
+    DrivenRectProperties m_tracker;
     // Set while this view writes its position into the scrollbars, so their echo does not move it.
     bool m_updatingScrollbars = false;
     // Listening to the scrollbars' value events (between enable and disable).

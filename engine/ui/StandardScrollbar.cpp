@@ -150,6 +150,7 @@ void StandardScrollbar::UpdateCachedReferences()
 
 void StandardScrollbar::UpdateVisuals()
 {
+    m_tracker.Clear();
     UiRect* container = m_containerRect.Get();
     UiRect* handle = m_handleRect.Get();
     if (container == nullptr || handle == nullptr) {
@@ -166,6 +167,8 @@ void StandardScrollbar::UpdateVisuals()
         anchorMin[axis] = movement;
         anchorMax[axis] = movement + m_size;
     }
+    m_tracker.Add(*handle, DrivenProperty::AnchorMinX | DrivenProperty::AnchorMinY | DrivenProperty::AnchorMaxX |
+                               DrivenProperty::AnchorMaxY);
     handle->SetAnchorMin(anchorMin);
     handle->SetAnchorMax(anchorMax);
 }
@@ -370,6 +373,7 @@ void StandardScrollbar::OnDisable()
 {
     // A press that ends while disabled never reaches the release handler; the paging stops here.
     m_isPointerDownAndNotDragging = false;
+    m_tracker.Clear();
     Selectable::OnDisable();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/CanvasElement.h"
+#include "engine/ui/DrivenRectProperties.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiEventReceivers.h"
@@ -37,6 +38,8 @@ public:
     UiRect* HandleRect() const { return m_handleRect.Get(); }
     // Stores the handle, finds its track (the handle's parent rectangle) and redraws.
     void SetHandleRect(UiRect* handle);
+    // The handle's anchors, which this scrollbar drives.
+    const DrivenRectProperties& Tracker() const { return m_tracker; }
     // The track: the handle's parent rectangle; null without a handle or parent.
     UiRect* ContainerRect() const { return m_containerRect.Get(); }
 
@@ -113,6 +116,7 @@ private:
     CSLib::Utility::Event<float> m_onValueChanged;
     ObjectRef<UiRect> m_containerRect;
     glm::vec2 m_offset{0.0f};
+    DrivenRectProperties m_tracker;
     RoutineHandle m_pointerDownRepeat;
     bool m_isPointerDownAndNotDragging = false;
 };

@@ -325,6 +325,7 @@ TEST_F(StandardScrollViewTest, AnExpandingScrollbarTakesItsRoomFromTheViewport)
     EXPECT_TRUE(vertical.Owner().ActiveSelf());
     EXPECT_NEAR(m_viewport->SizeDelta().x, -25.0f, 1e-4f);
     EXPECT_NEAR(m_viewport->RectWidth(), 175.0f, 1e-4f);
+    EXPECT_TRUE(Has(m_view->Tracker().PropertiesOf(*m_viewport), DrivenProperty::SizeDeltaX));
 
     // Nothing to scroll: hidden, and the viewport fills the view again.
     m_content->SetSizeDelta({200, 150});
@@ -336,7 +337,7 @@ TEST_F(StandardScrollViewTest, AnExpandingScrollbarTakesItsRoomFromTheViewport)
     // A scrollbar that is not a direct child of the view hides and shows but never expands.
     m_content->SetSizeDelta({200, 600});
     vertical.Owner().SetParent(&m_viewport->Owner(), false);
-    m_view->SetVerticalScrollbarSpacing(5.0f);
+    m_view->SetVerticalScrollbarVisibility(ScrollbarVisibility::AutoHideAndExpandViewport);  // caches again
     Frame();
     EXPECT_TRUE(vertical.Owner().ActiveSelf());
     EXPECT_EQ(m_viewport->SizeDelta().x, 0.0f);

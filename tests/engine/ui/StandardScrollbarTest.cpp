@@ -133,6 +133,9 @@ TEST_F(StandardScrollbarTest, HandleAnchorsFollowValueSizeAndDirection)
     }
     m_bar->SetDirection(ScrollbarDirection::LeftToRight);
     EXPECT_FLOAT_EQ(m_handle->RectWidth(), 40.0f);  // 0.2 of the 200-pixel track
+    EXPECT_TRUE(Has(m_bar->Tracker().PropertiesOf(*m_handle), DrivenProperty::AnchorMaxX));
+    m_bar->SetEnabled(false);
+    EXPECT_EQ(m_bar->Tracker().Count(), 0u);
 }
 
 TEST_F(StandardScrollbarTest, DraggingTheHandleMovesTheValueFromTheFirstPixel)
