@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Material.h"
@@ -17,6 +18,8 @@ Graphic::Graphic(const Graphic& other)
     : Behaviour(other),
       CanvasElement(other),
       UiRaycastTarget(other),
+      UiRectListener(other),
+      LayoutItem(other),
       m_color(other.m_color),
       m_material(other.m_material),
       m_raycastTarget(other.m_raycastTarget)
@@ -142,13 +145,20 @@ glm::vec4 Graphic::LocalRect() const
     return IsAttached() ? LocalRectOf(GetTransform()) : glm::vec4(0.0f);
 }
 
-glm::vec4 Graphic::LocalRectOf(const Transform& /*transform*/)
+glm::vec4 Graphic::LocalRectOf(const Transform& transform)
 {
-    return glm::vec4(0.0f);
+    const auto* rect = dynamic_cast<const UiRect*>(&transform);
+    return rect != nullptr && rect->IsAttached() ? rect->Rect() : glm::vec4(0.0f);
 }
 
 void Graphic::SetLayoutDirty()
 {
+    if (!IsAttached()) {
+        return;
+    }
+    if (auto* rect = dynamic_cast<UiRect*>(&GetTransform())) {
+        LayoutRebuilder::MarkLayoutForRebuild(*rect);
+    }
 }
 
 bool Graphic::IsElementAlive() const

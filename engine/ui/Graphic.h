@@ -6,8 +6,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/ui/CanvasElement.h"
+#include "engine/ui/LayoutItem.h"
 #include "engine/ui/MeshBuilder.h"
 #include "engine/ui/UiRaycaster.h"
+#include "engine/ui/UiRect.h"
 
 namespace Engine {
 class Material;
@@ -25,7 +27,8 @@ class CanvasRenderer;
 //
 //   image.SetColor(glm::vec4(1, 0, 0, 1));   // the mesh is rebuilt at this frame's canvas stage
 //   Engine::UI::Canvas::ForceUpdateCanvases();   // ... or now
-class Graphic : public Behaviour, public CanvasElement, public UiRaycastTarget {
+class Graphic : public Behaviour, public CanvasElement, public UiRaycastTarget, public UiRectListener,
+                public LayoutItem {
 public:
     ~Graphic() override;
 
@@ -67,6 +70,9 @@ public:
     glm::vec4 RaycastLocalRect() const override { return LocalRect(); }
     const Camera* RaycastCamera() const override;
     int RaycastSortOrder() const override;
+
+    // A new size or place of the rectangle needs a new mesh.
+    void OnRectDimensionsChanged() override { SetVerticesDirty(); }
 
 protected:
     Graphic() = default;

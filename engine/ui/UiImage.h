@@ -31,8 +31,8 @@ public:
     void SetFillAmount(float amount);
 
     // The sprite's pixel size (zero without a sprite): what layout asks of an image.
-    float PreferredWidth() const;
-    float PreferredHeight() const;
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
 
 protected:
     // One quad: the sprite's outer UV rectangle over the rectangle, cut at the fill amount for a

@@ -34,8 +34,8 @@ public:
     // The text as shown: the markup removed when rich text is on.
     std::u32string VisibleText() const;
     // The widest line's advance, and the lines' total height.
-    float PreferredWidth() const;
-    float PreferredHeight() const;
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
 
     static float Advance(char32_t character, int fontSize);
 

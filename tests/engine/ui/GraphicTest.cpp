@@ -15,8 +15,10 @@
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/ProfilerMarker.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/UiRect.h"
 #include "engine/world/Material.h"
 
 namespace {
@@ -258,6 +260,59 @@ TEST_F(GraphicTest, MeshBuilderRefusesTrianglesPastItsVertices)
     ProfilerMarker::Scope marker("Scrollbar.value");  // names a span; changes nothing
     ProfilerMarker::Begin("CUiScrollRect.value");
     ProfilerMarker::End();
+}
+
+TEST_F(GraphicTest, AnImageCoversItsRectangleAndFollowsItsSize)
+{
+    SceneObject& bar = root->CreateChild("bar");
+    UiRect& rect = bar.UseTransform<UiRect>();
+    rect.SetSizeDelta({100, 50});
+    rect.SetPivot({0, 0});
+    UiImage& image = bar.AddComponent<UiImage>();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(image.LocalRect(), glm::vec4(0, 0, 100, 50));
+    const MeshBuilder& mesh = image.GetComponent<CanvasRenderer>()->Mesh();
+    ASSERT_EQ(mesh.VertexCount(), 4u);
+    EXPECT_EQ(mesh.GetVertex(0).position, glm::vec3(0, 0, 0));
+    EXPECT_EQ(mesh.GetVertex(2).position, glm::vec3(100, 50, 0));
+
+    // A new size is a new mesh at the next rebuild, and only then.
+    rect.SetSizeDelta({120, 50});
+    EXPECT_TRUE(image.VerticesDirty());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(image.GetComponent<CanvasRenderer>()->Mesh().GetVertex(2).position, glm::vec3(120, 50, 0));
+    EXPECT_EQ(image.MeshBuildCount(), 2u);
+    EXPECT_EQ(Graphic::LocalRectOf(root->GetTransform()), glm::vec4(0.0f));
+}
+
+TEST_F(GraphicTest, AMaskCullsGraphicsWhollyOutsideItsRectangle)
+{
+    SceneObject& viewport = root->CreateChild("viewport");
+    UiRect& viewportRect = viewport.UseTransform<UiRect>();
+    viewportRect.SetSizeDelta({100, 100});
+    RectMask& mask = viewport.AddComponent<RectMask>();
+    struct Case {
+        const char* name;
+        glm::vec2 position;
+        bool culled;
+    };
+    const Case cases[] = {
+        {"inside", {0, 0}, false},
+        {"overlapping the edge", {60, 0}, false},
+        {"beyond the right edge", {80, 0}, true},
+        {"below", {0, -200}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SceneObject& item = viewport.CreateChild(test.name);
+        UiRect& rect = item.UseTransform<UiRect>();
+        rect.SetSizeDelta({20, 20});
+        rect.SetAnchoredPosition(test.position);
+        UiImage& image = item.AddComponent<UiImage>();
+        Frame();  // the mask joins every frame's rebuild
+        EXPECT_EQ(mask.IsCulled(image), test.culled);
+        EXPECT_EQ(image.GetComponent<CanvasRenderer>()->Culled(), test.culled);
+    }
 }
 
 }  // namespace
