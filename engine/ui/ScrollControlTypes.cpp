@@ -1,0 +1,121 @@
+#include "engine/ui/ScrollControlTypes.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/StandardScrollView.h"
+#include "engine/ui/StandardScrollbar.h"
+#include "engine/ui/UiRect.h"
+
+namespace Engine::UI {
+
+namespace {
+
+// A reference field: resolved once the document's objects exist, then handed to the setter.
+template <typename T, typename Target>
+std::function<bool(T&, const FieldInput&, std::string&)> Reference(void (T::*setter)(Target*))
+{
+    return [setter](T& component, const FieldInput& input, std::string& error) {
+        auto staged = std::make_shared<ObjectRef<Target>>();
+        if (!FieldCodec<ObjectRef<Target>>::Read(input, *staged, error)) {
+            return false;
+        }
+        T* target = &component;
+        input.AfterReferences([staged, target, setter] { (target->*setter)(staged->Get()); });
+        return true;
+    };
+}
+
+// An enumeration field given by its number, refused outside first..last.
+template <typename T, typename E>
+std::function<bool(T&, const FieldInput&, std::string&)> Enumeration(void (T::*setter)(E), E first, E last)
+{
+    return [setter, first, last](T& component, const FieldInput& input, std::string& error) {
+        int number = 0;
+        if (!FieldCodec<int>::Read(input, number, error)) {
+            return false;
+        }
+        if (number < static_cast<int>(first) || number > static_cast<int>(last)) {
+            error = "the value " + std::to_string(number) + " is not between " +
+                    std::to_string(static_cast<int>(first)) + " and " + std::to_string(static_cast<int>(last));
+            return false;
+        }
+        (component.*setter)(static_cast<E>(number));
+        return true;
+    };
+}
+
+// A number field that must be finite (and, with `minimum`, at least that).
+template <typename T>
+std::function<bool(T&, const FieldInput&, std::string&)> Number(void (T::*setter)(float), float minimum = -INFINITY)
+{
+    return [setter, minimum](T& component, const FieldInput& input, std::string& error) {
+        float value = 0.0f;
+        if (!FieldCodec<float>::Read(input, value, error)) {
+            return false;
+        }
+        if (!std::isfinite(value) || value < minimum) {
+            error = "the number " + std::to_string(value) + " is out of range";
+            return false;
+        }
+        (component.*setter)(value);
+        return true;
+    };
+}
+
+}  // namespace
+
+void ScrollControlTypes::Register(ComponentRegistry& registry)
+{
+    using Bar = StandardScrollbar;
+    registry.Register<Bar>("StandardScrollbar")
+        .Field("interactable", &Bar::SetInteractable)
+        .Field("handleRect", Reference<Bar, UiRect>(&Bar::SetHandleRect))
+        .Field("direction", Enumeration<Bar, ScrollbarDirection>(static_cast<void (Bar::*)(ScrollbarDirection)>(
+                                                                      &Bar::SetDirection),
+                                                                  ScrollbarDirection::LeftToRight,
+                                                                  ScrollbarDirection::TopToBottom))
+        .Field("value", &Bar::SetValue)
+        .Field("size", &Bar::SetSize)
+        .Field("numberOfSteps", &Bar::SetNumberOfSteps);
+
+    using View = StandardScrollView;
+    registry.Register<View>("StandardScrollView")
+        .Field("content", Reference<View, UiRect>(&View::SetContent))
+        .Field("horizontal", &View::SetHorizontal)
+        .Field("vertical", &View::SetVertical)
+        .Field("movementType",
+               Enumeration<View, MovementType>(&View::SetMovementType, MovementType::Unrestricted,
+                                               MovementType::Clamped))
+        .Field("elasticity", Number<View>(&View::SetElasticity, 0.0f))
+        .Field("inertia", &View::SetInertia)
+        .Field("decelerationRate", Number<View>(&View::SetDecelerationRate, 0.0f))
+        .Field("scrollSensitivity", Number<View>(&View::SetScrollSensitivity))
+        .Field("viewport", Reference<View, UiRect>(&View::SetViewport))
+        .Field("horizontalScrollbar", Reference<View, StandardScrollbar>(&View::SetHorizontalScrollbar))
+        .Field("verticalScrollbar", Reference<View, StandardScrollbar>(&View::SetVerticalScrollbar))
+        .Field("horizontalScrollbarVisibility",
+               Enumeration<View, ScrollbarVisibility>(&View::SetHorizontalScrollbarVisibility,
+                                                      ScrollbarVisibility::Permanent,
+                                                      ScrollbarVisibility::AutoHideAndExpandViewport))
+        .Field("verticalScrollbarVisibility",
+               Enumeration<View, ScrollbarVisibility>(&View::SetVerticalScrollbarVisibility,
+                                                      ScrollbarVisibility::Permanent,
+                                                      ScrollbarVisibility::AutoHideAndExpandViewport))
+        .Field("horizontalScrollbarSpacing", Number<View>(&View::SetHorizontalScrollbarSpacing))
+        .Field("verticalScrollbarSpacing", Number<View>(&View::SetVerticalScrollbarSpacing));
+}
+
+namespace {
+
+// Scene documents may name these types as soon as the engine library is loaded.
+const bool kRegistered = [] {
+    ScrollControlTypes::Register(ComponentRegistry::Shared());
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Engine::UI
