@@ -1,0 +1,131 @@
+#include "launcher/CLRManifestLines.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "cslib/utility/Utf8.h"
+
+namespace {
+
+bool IsBlank(char character)
+{
+    return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
+bool IsAscii(std::string_view text)
+{
+    for (const char character : text) {
+        if (static_cast<unsigned char>(character) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t CLRManifestLines::SplitFields(std::string_view line, std::string_view (&fields)[MAX_FIELDS])
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const void* tab = std::memchr(line.data() + start, '\t', line.size() - start);
+        const std::size_t end = tab != nullptr ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : line.size();
+        if (count == MAX_FIELDS) {
+            return MAX_FIELDS + 1;
+        }
+        fields[count++] = line.substr(start, end - start);
+        if (tab == nullptr) {
+            return count;
+        }
+        start = end + 1;
+    }
+}
+
+bool CLRManifestLines::ParseSize(std::string_view text, std::int64_t& size)
+{
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return false;
+    }
+    std::int64_t value = 0;
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    for (const char character : text) {
+        if (character < '0' || character > '9') {
+            return false;
+        }
+        const int digit = character - '0';
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    size = value;
+    return true;
+}
+
+bool CLRManifestLines::IsSafeName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/') {
+        return false;
+    }
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    // "C:..." would name another drive where such paths exist.
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string CLRManifestLines::RejectReason(std::string_view line, std::string_view name)
+{
+    if (!IsAscii(line) && !CSLib::Utility::Utf8::IsWellFormed(line)) {
+        return "不是有效的 UTF-8 文本";
+    }
+    if (!IsSafeName(name)) {
+        return "文件名可能离开资源目录";
+    }
+    return {};
+}
+
+std::string CLRManifestLines::Printable(std::string_view text)
+{
+    constexpr std::size_t maxShown = 200;
+    std::string shown;
+    for (std::size_t index = 0; index < text.size() && shown.size() < maxShown; ++index) {
+        const unsigned char character = static_cast<unsigned char>(text[index]);
+        if (character < 0x20 || character >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", character);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(character);
+        }
+    }
+    if (shown.size() >= maxShown) {
+        shown += "...";
+    }
+    return shown;
+}
