@@ -20,7 +20,12 @@ std::optional<std::string> ReadPersistent(std::string_view fileName)
     if (root.empty()) {
         return std::nullopt;
     }
-    const std::filesystem::path path = std::filesystem::path(root) / std::filesystem::path(fileName);
+    // A name that could leave P (absolute, or with a ".." part) names no persistent copy.
+    const std::filesystem::path name(fileName);
+    if (name.empty() || name.is_absolute() || fileName.find("..") != std::string_view::npos) {
+        throw std::runtime_error("not a file name inside the persistent directory: " + name.string());
+    }
+    const std::filesystem::path path = std::filesystem::path(root) / name;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         return std::nullopt;

@@ -44,3 +44,24 @@ std::string CLRText::FromOutside(std::string_view bytes)
     }
     return CSLib::Utility::Utf8::MakeWellFormed(bytes);
 }
+
+std::string CLRText::EscapePathSegment(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const bool onlyDots = !text.empty() && text.find_first_not_of('.') == std::string_view::npos;
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                                byte == '-' || byte == '_' || byte == '~' || (byte == '.' && !onlyDots);
+        if (unreserved) {
+            escaped.push_back(c);
+        } else {
+            escaped.push_back('%');
+            escaped.push_back(kHex[byte >> 4]);
+            escaped.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return escaped;
+}

@@ -19,4 +19,8 @@ public:
     // mark dropped and ill-formed UTF-8 replaced by U+FFFD, so nothing later writes bytes that are
     // not UTF-8 back to disk or into a URL.
     static std::string FromOutside(std::string_view bytes);
+    // One URL path segment: every byte except the unreserved A-Z a-z 0-9 - . _ ~ as %XX, and a
+    // segment of only dots fully encoded, so an identity value can never add, remove or climb
+    // segments of the address it is put into ("a/b" → "a%2Fb", ".." → "%2E%2E").
+    static std::string EscapePathSegment(std::string_view text);
 };

@@ -84,6 +84,14 @@ TEST_F(CLRIdentityFilesTest, UnreadablePersistentFilesGiveTheDefault)
     EXPECT_EQ(CLRIdentityFiles::GetOpId(), "7");
 }
 
+TEST_F(CLRIdentityFilesTest, NamesThatLeaveThePersistentDirectoryGiveTheDefault)
+{
+    WriteP("id.txt", "inside");
+    EXPECT_EQ(CLRIdentityFiles::getText("id.txt", "d"), "inside");
+    EXPECT_EQ(CLRIdentityFiles::getText("../P/id.txt", "d"), "d");
+    EXPECT_EQ(CLRIdentityFiles::getText(P() + "/id.txt", "d"), "d");
+}
+
 TEST_F(CLRIdentityFilesTest, GameVersionNeverReadsThePersistentCopy)
 {
     WriteP("game_ver.txt", "9.9.9+99");
