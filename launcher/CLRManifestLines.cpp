@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cslib/utility/Utf8.h"
+#include "launcher/CLRDownloadHandlerFile.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
     }
     // "C:..." would name another drive where such paths exist.
     if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+        return false;
+    }
+    // A download in flight writes "<name>.clrpart"; a record of that name would be overwritten.
+    if (name.ends_with(CLRDownloadHandlerFile::PART_SUFFIX)) {
         return false;
     }
     std::size_t start = 0;

@@ -1,0 +1,135 @@
+#include "launcher/CLRDownloadHandlerFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+#include "cslib/utility/CDebugOut.h"
+
+namespace {
+
+constexpr std::int32_t MAX_COUNT = std::numeric_limits<std::int32_t>::max();
+
+void LogError(const std::string& text) { CSLib::Utility::CDebugOut::LogError("{0}", text); }
+
+}  // namespace
+
+CLRDownloadHandlerFile::CLRDownloadHandlerFile(std::string localFilePath, std::int32_t bufferSize)
+    : Engine::DownloadHandler(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0),
+      m_localFilePath(std::move(localFilePath)),
+      m_partPath(m_localFilePath + std::string(PART_SUFFIX))
+{
+    const std::filesystem::path directory = std::filesystem::path(m_localFilePath).parent_path();
+    std::error_code error;
+    if (!directory.empty()) {
+        std::filesystem::create_directories(directory, error);
+    }
+    _stream = ::open(m_partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (_stream < 0) {
+        LogError("热更新> 无法创建下载文件：" + m_partPath + ": " + std::strerror(errno));
+    }
+}
+
+CLRDownloadHandlerFile::~CLRDownloadHandlerFile()
+{
+    CloseStream();
+    if (!m_committed) {
+        ::unlink(m_partPath.c_str());
+    }
+}
+
+void CLRDownloadHandlerFile::ReceiveContentLength(std::uint64_t contentLength)
+{
+    _contentLength = static_cast<std::int32_t>(std::min<std::uint64_t>(contentLength, MAX_COUNT));
+}
+
+bool CLRDownloadHandlerFile::ReceiveData(std::span<const std::uint8_t> data)
+{
+    if (data.empty() || _stream < 0) {
+        return false;
+    }
+    if (data.size() > static_cast<std::size_t>(MAX_COUNT - _received)) {
+        LogError("热更新> 下载文件超过 2147483647 字节：" + m_localFilePath);
+        return false;
+    }
+    const std::uint8_t* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(_stream, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            LogError("热更新> 写入下载文件失败：" + m_partPath + ": " + std::strerror(errno));
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    _received += static_cast<std::int32_t>(data.size());
+    return true;
+}
+
+void CLRDownloadHandlerFile::CompleteContent() { CloseStream(); }
+
+float CLRDownloadHandlerFile::GetProgress() const
+{
+    const std::int32_t total = contentLength();
+    if (total <= 0) {
+        return 0.0f;
+    }
+    return std::clamp(static_cast<float>(_received) / static_cast<float>(total), 0.0f, 1.0f);
+}
+
+std::int32_t CLRDownloadHandlerFile::contentLength() const { return std::max(_contentLength, _received); }
+
+std::int32_t CLRDownloadHandlerFile::GetDeltaReceived()
+{
+    const std::int32_t delta = _received - _lastRecieved;
+    _lastRecieved = _received;
+    return delta;
+}
+
+bool CLRDownloadHandlerFile::Commit()
+{
+    CloseStream();
+    if (m_committed) {
+        return true;
+    }
+    // Data written through the closed descriptor is flushed through any other one.
+    const int file = ::open(m_partPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        LogError("热更新> 没有可提交的下载文件：" + m_partPath + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool synced = ::fsync(file) == 0;
+    ::close(file);
+    if (!synced || ::rename(m_partPath.c_str(), m_localFilePath.c_str()) != 0) {
+        LogError("热更新> 下载文件无法替换到位：" + m_localFilePath + ": " + std::strerror(errno));
+        return false;
+    }
+    m_committed = true;
+    return true;
+}
+
+void CLRDownloadHandlerFile::Discard()
+{
+    CloseStream();
+    if (!m_committed) {
+        ::unlink(m_partPath.c_str());
+    }
+}
+
+void CLRDownloadHandlerFile::CloseStream()
+{
+    if (_stream >= 0) {
+        ::close(_stream);
+        _stream = -1;
+    }
+}
+
+void CLRDownloadHandlerFile::Dispose() { CloseStream(); }
