@@ -7,6 +7,7 @@
 #include "engine/host/ConsoleLog.h"
 #include "engine/core/Application.h"
 #include "engine/core/BehaviourRegistry.h"
+#include "engine/core/ImmediateGui.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -146,6 +147,7 @@ void PlayerLoop::RunStage(FrameStage stage)
             m_behaviours->RunLateUpdate();
             break;
         case FrameStage::ImmediateGui:
+            ImmediateGui::BeginPass();
             m_behaviours->RunGui();
             break;
         case FrameStage::EndOfFrame:
