@@ -93,11 +93,18 @@ LayoutRebuilder::~LayoutRebuilder() = default;
 
 void LayoutRebuilder::MarkLayoutForRebuild(UiRect& rect)
 {
-    if (!rect.IsAttached() || rect.IsDestroyed() || !rect.Owner().ActiveInHierarchy()) {
+    if (!rect.IsAttached() || rect.IsDestroyed()) {
         return;
     }
     UiRect* root = &rect;
-    for (UiRect* parent = rect.ParentRectTransform(); parent != nullptr; parent = parent->ParentRectTransform()) {
+    if (!rect.Owner().ActiveInHierarchy()) {
+        // A rectangle that just went inactive leaves its parent's group: that group re-arranges.
+        root = rect.ParentRectTransform();
+        if (root == nullptr || !root->Owner().ActiveInHierarchy()) {
+            return;
+        }
+    }
+    for (UiRect* parent = root->ParentRectTransform(); parent != nullptr; parent = parent->ParentRectTransform()) {
         if (!HasGroup(parent->Owner())) {
             break;
         }

@@ -19,8 +19,8 @@ public:
     ~LayoutRebuilder() override;
 
     // Marks the layout of the outermost enclosing group (walking up through parents with an
-    // active group; the rectangle itself when none) for the next canvas rebuild. Does nothing
-    // for a rectangle that is not active in the hierarchy.
+    // active group; the rectangle itself when none) for the next canvas rebuild. For a rectangle
+    // that is not active in the hierarchy it marks from its parent (a group loses a child).
     static void MarkLayoutForRebuild(UiRect& rect);
     // Runs every pass over the rectangle's tree now.
     static void ForceRebuildLayoutImmediate(UiRect& rect);

@@ -208,6 +208,21 @@ TEST_F(LayoutTest, AChangeMarksTheOutermostGroupOnceAndTheFrameRebuildsIt)
     EXPECT_EQ(CanvasRebuildRegistry::PendingLayoutCount(), 0u);
 }
 
+TEST_F(LayoutTest, AChildThatGoesInactiveLeavesTheRow)
+{
+    group->SetSizeDelta({300, 100});
+    auto& row = groupObject->AddComponent<LinearLayoutGroup>();
+    row.SetChildControlWidth(true);
+    row.SetChildForceExpandWidth(false);
+    const auto children = AddChildren(*groupObject, 3);
+    PlayerLoop::Instance().RunFrame();
+    ExpectPlacement(*children[2], {100, 0, 50, 40});
+    children[0]->Owner().SetActive(false);
+    PlayerLoop::Instance().RunFrame();
+    ExpectPlacement(*children[1], {0, 0, 50, 40});
+    ExpectPlacement(*children[2], {50, 0, 50, 40});
+}
+
 TEST_F(LayoutTest, GridsFillLinesByConstraintStartCornerAndAxis)
 {
     struct Case {
