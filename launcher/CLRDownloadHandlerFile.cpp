@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cslib/utility/CDebugOut.h"
@@ -29,6 +30,7 @@ CLRDownloadHandlerFile::CLRDownloadHandlerFile(std::string localFilePath, std::i
         std::filesystem::create_directories(directory, error);
     }
     _stream = ::open(m_partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_opened = _stream >= 0;
     if (_stream < 0) {
         LogError("热更新> 无法创建下载文件：" + m_partPath + ": " + std::strerror(errno));
     }
@@ -37,7 +39,7 @@ CLRDownloadHandlerFile::CLRDownloadHandlerFile(std::string localFilePath, std::i
 CLRDownloadHandlerFile::~CLRDownloadHandlerFile()
 {
     CloseStream();
-    if (!m_committed) {
+    if (m_opened && !m_committed) {
         ::unlink(m_partPath.c_str());
     }
 }
@@ -101,7 +103,13 @@ bool CLRDownloadHandlerFile::Commit()
         return true;
     }
     // Data written through the closed descriptor is flushed through any other one.
-    const int file = ::open(m_partPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int file = m_opened ? ::open(m_partPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    struct stat info {};
+    if (file >= 0 && (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(file);
+        LogError("热更新> 没有可提交的下载文件：" + m_partPath);
+        return false;
+    }
     if (file < 0) {
         LogError("热更新> 没有可提交的下载文件：" + m_partPath + ": " + std::strerror(errno));
         return false;
@@ -119,7 +127,7 @@ bool CLRDownloadHandlerFile::Commit()
 void CLRDownloadHandlerFile::Discard()
 {
     CloseStream();
-    if (!m_committed) {
+    if (m_opened && !m_committed) {
         ::unlink(m_partPath.c_str());
     }
 }

@@ -64,5 +64,7 @@ private:
     // The open part file's descriptor, -1 once closed.
     int _stream = -1;
     std::int32_t _lastRecieved = 0;
+    // Only a part file this handler created is ever committed or removed.
+    bool m_opened = false;
     bool m_committed = false;
 };
