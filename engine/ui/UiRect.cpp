@@ -222,11 +222,6 @@ void UiRect::SetSizeWithCurrentAnchors(RectAxis axis, float size)
     SetSizeDelta(sizeDelta);
 }
 
-void UiRect::RefreshPlacement()
-{
-    Change([](std::vector<Saved>&) {});
-}
-
 std::array<glm::vec3, 4> UiRect::LocalCorners() const
 {
     const glm::vec4 r = Rect();

@@ -34,9 +34,11 @@ public:
 //   offsetMax       = anchoredPosition + sizeDelta * (1 - pivot)   (corner to anchorMax corner)
 //
 // Without a UI rectangle as parent the parent rectangle is a zero-size point at the origin.
-// Anchors, pivot, anchored position and size delta are kept when the parent's rectangle changes,
-// so children follow it; the local position is the transform's own (moving the transform moves
-// the anchored position with it).
+// Anchors, pivot, anchored position and size delta are kept when the parent's rectangle changes
+// through a UI rectangle setter, so children follow it. The local position is the transform's
+// own: moving the transform, or reparenting it with its world placement kept, moves the anchored
+// position with it; a rectangle attached under a new parent with its local values kept keeps its
+// local position, so set its anchored values after attaching it.
 //
 //   auto& rect = object.UseTransform<Engine::UI::UiRect>();
 //   rect.SetAnchorMin({0, 0}); rect.SetAnchorMax({1, 1}); rect.SetSizeDelta({-20, -20});   // 10 px inset
@@ -88,11 +90,6 @@ public:
     // Swaps the x and y of anchors and pivot, and with keepOffsets also of the anchored position
     // and size delta.
     void FlipLayoutAxes(bool keepOffsets, bool recursive);
-
-    // Places the rectangle again from its anchored values: call it after the parent's rectangle
-    // changed by other means than a UI rectangle setter (a reparenting keeps the world placement,
-    // so the anchored position changes instead and nothing is needed then).
-    void RefreshPlacement();
 
 private:
     struct Saved {
