@@ -7,6 +7,7 @@
 #include "cslib/utility/CDebugOut.h"
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRJsonData.h"
+#include "udlib/utility/CDebugOut.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool installed = [] {
+        // The launcher log's level comes from the engine-side output, which makes itself the core
+        // default when first made: make it first, then silence the core default.
+        (void)UDLib::Utility::CDebugOut::Default();
         CSLib::Utility::CDebugOut::SetDefault(std::make_shared<SilentOut>());
         return true;
     }();

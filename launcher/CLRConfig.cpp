@@ -11,20 +11,21 @@
 #include <system_error>
 #include <vector>
 
-#include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/Convert.h"
 #include "cslib/utility/Value.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRData.h"
 #include "launcher/CLRJsonData.h"
 #include "launcher/CLRJsonDataImpl.h"
+#include "launcher/CLRLog.h"
 #include "launcher/CLRText.h"
 
 namespace {
 
 using nlohmann::json;
 
-void LogError(const std::string& text) { CSLib::Utility::CDebugOut::LogError("{0}", text); }
+// Without arguments the launcher log takes the text as it is, braces and all.
+void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, text); }
 
 // A document that cannot be read as a configuration. Thrown and caught inside this file only.
 struct MalformedDocument : std::runtime_error {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <system_error>
 
-#include "cslib/utility/CDebugOut.h"
 #include "engine/core/Application.h"
 #include "engine/storage/BuiltInResources.h"
 #include "engine/storage/PackageFileReader.h"
+#include "launcher/CLRLog.h"
 #include "launcher/CLRText.h"
 
 namespace {
@@ -79,7 +79,7 @@ std::string CLRIdentityFiles::getText(std::string_view fileName, std::string_vie
             return *resource;
         }
     } catch (const std::exception& error) {
-        CSLib::Utility::CDebugOut::LogError("identity file {0}: {1}", std::string(fileName), std::string(error.what()));
+        CLRLog::Error(clrLogType::AA_Other, "identity file {0}: {1}", {std::string(fileName), std::string(error.what())});
     }
     return std::string(defaultValue);
 }

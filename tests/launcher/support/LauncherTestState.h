@@ -17,6 +17,7 @@
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
 #include "tests/engine/storage/support/ZipWriter.h"
+#include "udlib/utility/CDebugOut.h"
 
 namespace LauncherTest {
 
@@ -44,6 +45,10 @@ protected:
         m_root = std::filesystem::temp_directory_path() / ("clr-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root / "P");
         CSLib::Utility::CDebugOut::SetCurDirectory((m_root / "log").string());
+        // The launcher log reads its level from the engine-side output, which installs itself as
+        // the core default when first made; it is made here first so the capture below replaces it.
+        Engine::Application::SetPersistentDataPath(m_root.string());
+        (void)UDLib::Utility::CDebugOut::Default();
         m_log = std::make_shared<CapturedLog>();
         CSLib::Utility::CDebugOut::SetDefault(m_log);
         Engine::Application::SetPlatform(Engine::PlayerPlatform::AndroidPlayer);
