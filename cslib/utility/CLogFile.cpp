@@ -71,7 +71,8 @@ void CLogFile::WriteLine(const std::string& strLine)
         }
     }
     ++m_iLineNum;
-    if (m_iLineNum == m_iLineCnt) {
+    // At or past the limit: a limit lowered below the lines already written still rotates.
+    if (m_iLineCnt > 0 && m_iLineNum >= m_iLineCnt) {
         Create();
     }
 }

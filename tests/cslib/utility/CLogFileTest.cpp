@@ -106,3 +106,16 @@ TEST(CLogFileTest, NonPositiveLineCntNeverRotates)
     EXPECT_EQ(file.LineNum(), 5);
     EXPECT_EQ(LogTestDirectory::FileNames(dir.Root()).size(), 2u);  // work/ and the one file
 }
+
+TEST(CLogFileTest, LimitLoweredBelowTheWrittenLinesRotatesAtTheNextLine)
+{
+    LogTestDirectory dir;
+    CLogFile file(dir.Root().string() + "/", "L", "N");
+    for (int i = 0; i < 4; ++i) {
+        file.WriteLine(std::to_string(i));
+    }
+    file.SetLineCnt(2);
+    file.WriteLine("4");
+    EXPECT_EQ(file.LineNum(), 0);
+    EXPECT_EQ(Texts(dir.Root()), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+}
