@@ -9,13 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cslib/utility/CDebugOut.h"
+#include "launcher/CLRLog.h"
 
 namespace {
 
 constexpr std::int32_t MAX_COUNT = std::numeric_limits<std::int32_t>::max();
 
-void LogError(const std::string& text) { CSLib::Utility::CDebugOut::LogError("{0}", text); }
+// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
+void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
 
 }  // namespace
 

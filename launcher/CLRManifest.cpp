@@ -1,12 +1,13 @@
 #include "launcher/CLRManifest.h"
 
-#include "cslib/utility/CDebugOut.h"
+#include "launcher/CLRLog.h"
 #include "launcher/CLRManifestFile.h"
 #include "launcher/CLRManifestLines.h"
 
 namespace {
 
-void LogError(const std::string& text) { CSLib::Utility::CDebugOut::LogError("{0}", text); }
+// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
+void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
 
 CLRManifestRead Failed(std::string error)
 {

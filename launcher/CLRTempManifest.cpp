@@ -2,14 +2,15 @@
 
 #include <optional>
 
-#include "cslib/utility/CDebugOut.h"
+#include "launcher/CLRLog.h"
 #include "cslib/utility/EnumNames.h"
 #include "launcher/CLRManifestFile.h"
 #include "launcher/CLRManifestLines.h"
 
 namespace {
 
-void LogError(const std::string& text) { CSLib::Utility::CDebugOut::LogError("{0}", text); }
+// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
+void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
 
 bool Report(const std::string& text, std::string* whyNot)
 {
@@ -37,7 +38,7 @@ CLRManifestRead CLRTempManifest::ParseTempManifest(const std::string& tempManife
     CLRManifestLines::ForEachLine(*text, false, [&](std::string_view line, std::size_t number, bool terminated) {
         const std::string where = tempManifestPath + " 第" + std::to_string(number) + "行";
         if (!terminated) {
-            CSLib::Utility::CDebugOut::LogWarning("{0}", "热更新> 下载记录最后一行未写完，已忽略：" + where);
+            CLRLog::Warning(clrLogType::AA_Other, "{0}", {"热更新> 下载记录最后一行未写完，已忽略：" + where});
             return true;
         }
         std::string_view fields[CLRManifestLines::MAX_FIELDS];

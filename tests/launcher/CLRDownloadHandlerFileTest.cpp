@@ -12,6 +12,7 @@
 #include "cslib/security/CMd5.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRDownloadHandlerFile.h"
+#include "udlib/utility/CDebugOut.h"
 #include "tests/engine/net/support/ScriptedServer.h"
 #include "tests/engine/net/support/WebRequestFixture.h"
 #include "tests/launcher/support/LauncherTestState.h"
@@ -29,6 +30,10 @@ protected:
         m_root = std::filesystem::temp_directory_path() /
                  ("clr-handler-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         CSLib::Utility::CDebugOut::SetCurDirectory((m_root / "log").string());
+        // The engine-side output installs itself as the core default when first made (the
+        // launcher log makes it); made first here, the capture replaces it.
+        Engine::Application::SetPersistentDataPath(m_root.string());
+        (void)UDLib::Utility::CDebugOut::Default();
         CSLib::Utility::CDebugOut::SetDefault(log);
     }
 
