@@ -291,6 +291,22 @@ TEST_F(StandardScrollViewTest, AScrollbarFollowsThePositionAndMovesTheContent)
     EXPECT_EQ(ContentY(), settled);
 }
 
+TEST_F(StandardScrollViewTest, ItListensToItsScrollbarsOnceAndOnlyWhileEnabled)
+{
+    StandardScrollbar& bar = MakeScrollbar("Vertical", {20, 200}, ScrollbarDirection::BottomToTop);
+    m_view->SetEnabled(false);
+    m_view->SetVerticalScrollbar(&bar);
+    EXPECT_EQ(bar.OnValueChanged().Count(), 0u);
+    m_view->SetEnabled(true);
+    EXPECT_EQ(bar.OnValueChanged().Count(), 1u);
+    m_view->SetEnabled(false);
+    EXPECT_EQ(bar.OnValueChanged().Count(), 0u);
+    m_view->SetEnabled(true);
+    m_view->Owner().GetComponent<StandardScrollView>()->DestroyImmediate();
+    EXPECT_EQ(bar.OnValueChanged().Count(), 0u);
+    bar.SetValue(0.5f);  // nobody is called
+}
+
 TEST_F(StandardScrollViewTest, ScrollbarVisibilityModes)
 {
     StandardScrollbar& vertical = MakeScrollbar("Vertical", {20, 200}, ScrollbarDirection::BottomToTop);

@@ -46,6 +46,12 @@ protected:
     ~StandardScrollbarTest() override { Engine::PlayerLoop::Instance().Reset(); }
 
     void Frame() { Engine::PlayerLoop::Instance().RunFrame(); }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+        }
+    }
     void MoveTo(glm::vec2 position)
     {
         m_events->InjectPointerPosition(position);
@@ -213,6 +219,23 @@ TEST_F(StandardScrollbarTest, HoldingThePointerOnTheTrackPagesTowardsItUntilTheH
     const float released = m_bar->Value();
     Frame();
     EXPECT_EQ(m_bar->Value(), released);
+}
+
+TEST_F(StandardScrollbarTest, DisablingTheBarDuringAPressStopsThePaging)
+{
+    m_bar->SetSize(0.1f);
+    Frame();
+    MoveTo({195, 10});
+    m_events->InjectButtonDown(PointerButton::Left);
+    Frame();
+    m_bar->SetEnabled(false);
+    const float stopped = m_bar->Value();
+    Frames(5);
+    EXPECT_EQ(m_bar->Value(), stopped);
+    EXPECT_FALSE(m_bar->IsPointerDownAndNotDragging());
+    EXPECT_EQ(m_bar->RoutineCount(), 0u);
+    m_events->InjectButtonUp(PointerButton::Left);
+    Frame();
 }
 
 TEST_F(StandardScrollbarTest, NavigationStepsTheValueWhenNoNeighbourLiesThatWay)
