@@ -324,6 +324,10 @@ std::string CLRUtil::StackTraceModelName(const std::vector<std::string>& framesI
         if (text.empty() || text.front() == '[' || text.front() == '?') {
             break;  // a frame without a symbol: its code offset is unknown
         }
+        // The module in brackets at the end is not part of the name.
+        if (const std::size_t module = text.rfind(" ("); module != std::string_view::npos) {
+            text = text.substr(0, module);
+        }
         const std::size_t open = text.find('(');
         std::string_view qualified = text.substr(0, open);
         const std::size_t scope = qualified.rfind("::");

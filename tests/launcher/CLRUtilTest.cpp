@@ -208,6 +208,8 @@ TEST_F(CLRUtilTest, StackTraceModelNameSkipsWriteFunctions)
     };
     EXPECT_EQ(CLRUtil::StackTraceModelName(frames), "Outer()->Inner()");
     EXPECT_EQ(CLRUtil::StackTraceModelName({}), "");
+    EXPECT_EQ(CLRUtil::StackTraceModelName({"  at run (game)", "  at main (game)"}), "main()->run()");
+    EXPECT_EQ(CLRUtil::StackTraceModelName({"  at ResponseWriteError (game)"}), "");
     EXPECT_NO_THROW(CLRUtil::GetStackTraceModelName());
 }
 

@@ -68,7 +68,11 @@ void MbDebugOut::_HandleLog(const std::string& logString, const std::string& sta
             entry += '\n';
         }
     }
-    m_listText().push_back(std::move(entry));
+    std::vector<std::string>& list = m_listText();
+    if (list.size() >= kMaxWaiting) {
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kMaxWaiting + 1));
+    }
+    list.push_back(std::move(entry));
 }
 
 bool MbDebugOut::Flush()

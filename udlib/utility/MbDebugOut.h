@@ -23,6 +23,9 @@ class MbDebugOut : public Engine::Cloneable<MbDebugOut, Engine::Behaviour> {
 public:
     static constexpr std::size_t kKeepFiles = 5;
     static constexpr const char* kFilePrefix = "DebugOut_";
+    // Entries kept while the file cannot be written; beyond it the oldest are dropped, so a full
+    // disk cannot make the capture eat the memory.
+    static constexpr std::size_t kMaxWaiting = 10000;
 
     MbDebugOut() = default;
 

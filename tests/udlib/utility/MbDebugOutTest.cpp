@@ -121,3 +121,21 @@ TEST_F(MbDebugOutTest, OlderOutputFilesAreRemovedKeepingTheNewest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MbDebugOutTest, UnwritableFileKeepsABoundedBacklog)
+{
+    // The Log folder is a file, so the output file cannot be opened.
+    std::ofstream(m_dir.Path() / "Log") << "blocker";
+    MbDebugOut& capture = Make(true);
+    PlayerLoop::Instance().RunFrame();
+    for (std::size_t i = 0; i < MbDebugOut::kMaxWaiting + 5; ++i) {
+        capture._HandleLog("m" + std::to_string(i), "", Engine::LogType::Info);
+    }
+    EXPECT_FALSE(capture.Flush());
+    ASSERT_EQ(MbDebugOut::m_listText().size(), MbDebugOut::kMaxWaiting);
+    EXPECT_NE(MbDebugOut::m_listText().front().find("] m5\n"), std::string::npos);
+}
+
+}  // namespace
