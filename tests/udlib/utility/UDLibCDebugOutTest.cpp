@@ -108,6 +108,7 @@ TEST_F(EngineDebugOutTest, DefaultIsOneObjectThatTheCoreFunctionsReach)
 TEST_F(EngineDebugOutTest, LevelFiltersAndLineLimitRotates)
 {
     UDLib::Utility::CDebugOut& out = UDLib::Utility::CDebugOut::Default();
+    g_console.clear();  // the folder line, when this test is the first to use the output
     out.SetLevel(LEVEL::ERROR);
     CSLib::Utility::CDebugOut::LogWarning("hidden");
     EXPECT_TRUE(g_console.empty());
