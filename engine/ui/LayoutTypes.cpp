@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldSetters.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LinearLayoutGroup.h"
@@ -14,27 +15,11 @@ namespace Engine::UI {
 
 namespace {
 
+using FieldSetters::Enumeration;
+
 template <typename T>
 using Setter = std::function<bool(T&, const FieldInput&, std::string&)>;
 
-// An enumeration given by its number, refused outside first..last.
-template <typename T, typename E>
-Setter<T> Enumeration(void (T::*setter)(E), E first, E last)
-{
-    return [setter, first, last](T& component, const FieldInput& input, std::string& error) {
-        int number = 0;
-        if (!FieldCodec<int>::Read(input, number, error)) {
-            return false;
-        }
-        if (number < static_cast<int>(first) || number > static_cast<int>(last)) {
-            error = "the value " + std::to_string(number) + " is not between " +
-                    std::to_string(static_cast<int>(first)) + " and " + std::to_string(static_cast<int>(last));
-            return false;
-        }
-        (component.*setter)(static_cast<E>(number));
-        return true;
-    };
-}
 
 // A vector of finite numbers, set after the document's objects are assembled.
 template <typename T, typename V>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldSetters.h"
 #include "engine/ui/StandardScrollView.h"
 #include "engine/ui/StandardScrollbar.h"
 #include "engine/ui/UiRect.h"
@@ -12,6 +13,8 @@
 namespace Engine::UI {
 
 namespace {
+
+using FieldSetters::Enumeration;
 
 // A reference field: resolved once the document's objects exist, then handed to the setter.
 template <typename T, typename Target>
@@ -28,24 +31,6 @@ std::function<bool(T&, const FieldInput&, std::string&)> Reference(void (T::*set
     };
 }
 
-// An enumeration field given by its number, refused outside first..last.
-template <typename T, typename E>
-std::function<bool(T&, const FieldInput&, std::string&)> Enumeration(void (T::*setter)(E), E first, E last)
-{
-    return [setter, first, last](T& component, const FieldInput& input, std::string& error) {
-        int number = 0;
-        if (!FieldCodec<int>::Read(input, number, error)) {
-            return false;
-        }
-        if (number < static_cast<int>(first) || number > static_cast<int>(last)) {
-            error = "the value " + std::to_string(number) + " is not between " +
-                    std::to_string(static_cast<int>(first)) + " and " + std::to_string(static_cast<int>(last));
-            return false;
-        }
-        (component.*setter)(static_cast<E>(number));
-        return true;
-    };
-}
 
 // A number field that must be finite (and, with `minimum`, at least that).
 template <typename T>
