@@ -16,10 +16,7 @@ namespace Engine::UI {
 namespace {
 
 using FieldSetters::Enumeration;
-
-template <typename T>
-using Setter = std::function<bool(T&, const FieldInput&, std::string&)>;
-
+using FieldSetters::Setter;
 
 // A vector of finite numbers, set after the document's objects are assembled.
 template <typename T, typename V>
