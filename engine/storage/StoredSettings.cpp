@@ -16,6 +16,7 @@
 #include <memory>
 #include <system_error>
 
+#include "cslib/utility/AtomicFile.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
@@ -90,31 +91,7 @@ std::string HomeFolder()
     return std::filesystem::temp_directory_path().string();
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
-// The rename is durable only once the folder's entry is on the disk too.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
 
 }  // namespace
 
@@ -352,22 +329,12 @@ bool StoredSettings::Save()
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
 
-    std::string temporary = target.string() + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        ConsoleLog::Error("stored settings: cannot write into {0}: {1}", folder.string(), std::strerror(errno));
+    // Private to its user: settings may hold tokens.
+    std::string whyNot;
+    if (!CSLib::Utility::AtomicFile::Replace(m_filePath, text, whyNot, 0600)) {
+        ConsoleLog::Error("stored settings: cannot save {0}: {1}", m_filePath, whyNot);
         return false;
     }
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-        const int failure = written && closed ? errno : writeErrno;
-        unlink(temporary.c_str());
-        ConsoleLog::Error("stored settings: cannot save {0}: {1}", m_filePath, std::strerror(failure));
-        return false;
-    }
-    SyncFolder(folder);
     m_dirty = false;
     m_fileCorrupt = false;
     return true;
