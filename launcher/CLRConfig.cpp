@@ -1,8 +1,5 @@
 #include "launcher/CLRConfig.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cslib/utility/AtomicFile.h"
 #include "cslib/utility/Convert.h"
 #include "cslib/utility/Value.h"
 #include "launcher/CLRConsts.h"
@@ -153,60 +151,6 @@ void FillRemote(const json& document, CLRAppConfigData& record)
     CLRConsts::noticeUrl() = noticeUrl;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces path with text through a temporary file in the same folder; false with a reason.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& whyNot)
-{
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            whyNot = "cannot create " + folder.string() + ": " + error.message();
-            return false;
-        }
-    }
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        whyNot = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string temporary(name.data());
-    const bool ok = WriteAll(fd, text) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        whyNot = "cannot write " + path + ": " + std::strerror(ok ? errno : savedErrno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
-
 }  // namespace
 
 CLRAppConfigData& CLRConfig::LocalAppConfigData()
@@ -329,7 +273,7 @@ bool CLRConfig::RefreshLocalAppConfig()
         return false;
     }
     std::string whyNot;
-    if (!ReplaceFile(path, text, whyNot)) {
+    if (!CSLib::Utility::AtomicFile::Replace(path, text, whyNot)) {
         LogError("版控加载> 写入本地版控文件失败：" + whyNot);
         return false;
     }
