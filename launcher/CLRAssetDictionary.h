@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "launcher/CLRUpdateObject.h"
@@ -15,69 +14,28 @@
 //   CLRAssetDictionary assets;
 //   assets.TryAdd(record);                        // false: the name is present, the first one stays
 //   for (const CLRUpdateObject& each : assets) {} // insertion order
+//
+// The records sit in one vector; the index is an open-addressing table of positions into it,
+// so a name is stored once and a manifest of 100,000 lines costs no allocation per entry beyond
+// the record's own texts. Remove rebuilds the index (the downloader removes rarely).
 class CLRAssetDictionary {
 public:
     using const_iterator = std::vector<CLRUpdateObject>::const_iterator;
 
     std::size_t Count() const { return m_records.size(); }
     bool Empty() const { return m_records.empty(); }
-    bool ContainsKey(std::string_view name) const { return m_index.find(name) != m_index.end(); }
+    bool ContainsKey(std::string_view name) const { return Find(name) != nullptr; }
 
     // The record under name, or null. The pointer is valid until the dictionary changes.
-    const CLRUpdateObject* Find(std::string_view name) const
-    {
-        const auto found = m_index.find(name);
-        return found != m_index.end() ? &m_records[found->second] : nullptr;
-    }
-
+    const CLRUpdateObject* Find(std::string_view name) const;
     // Adds the record at the end unless its name is present.
-    bool TryAdd(CLRUpdateObject record)
-    {
-        const auto [slot, added] = m_index.try_emplace(record.name, m_records.size());
-        if (added) {
-            m_records.push_back(std::move(record));
-        }
-        return added;
-    }
-
+    bool TryAdd(CLRUpdateObject record);
     // Stores the record under its name: in place when present, else at the end.
-    void Set(CLRUpdateObject record)
-    {
-        const auto [slot, added] = m_index.try_emplace(record.name, m_records.size());
-        if (added) {
-            m_records.push_back(std::move(record));
-        } else {
-            m_records[slot->second] = std::move(record);
-        }
-    }
-
+    void Set(CLRUpdateObject record);
     // The others keep their order.
-    bool Remove(std::string_view name)
-    {
-        const auto found = m_index.find(name);
-        if (found == m_index.end()) {
-            return false;
-        }
-        const std::size_t position = found->second;
-        m_index.erase(found);
-        m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(position));
-        for (std::size_t later = position; later < m_records.size(); ++later) {
-            m_index[m_records[later].name] = later;
-        }
-        return true;
-    }
-
-    void Clear()
-    {
-        m_records.clear();
-        m_index.clear();
-    }
-
-    void Reserve(std::size_t count)
-    {
-        m_records.reserve(count);
-        m_index.reserve(count);
-    }
+    bool Remove(std::string_view name);
+    void Clear();
+    void Reserve(std::size_t count);
 
     const_iterator begin() const { return m_records.begin(); }
     const_iterator end() const { return m_records.end(); }
@@ -87,12 +45,14 @@ public:
     bool operator==(const CLRAssetDictionary& other) const { return m_records == other.m_records; }
 
 private:
-    // Lets a name be looked up as a string_view without building a std::string.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
+    static constexpr std::uint32_t EMPTY_SLOT = 0xFFFFFFFFu;
+
+    static std::size_t Hash(std::string_view name);
+    // The slot holding name, or the empty slot where it would go.
+    std::size_t Probe(std::string_view name, std::size_t hash) const;
+    void Grow(std::size_t minimumRecords);
 
     std::vector<CLRUpdateObject> m_records;
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_index;
+    std::vector<std::size_t> m_hashes;    // per record, so growing never hashes names again
+    std::vector<std::uint32_t> m_slots;   // positions into m_records; size a power of two
 };

@@ -28,11 +28,12 @@ CLRManifestRead ParseLines(std::string_view text, bool lfOnly, std::string_view 
         if (CLRManifestLines::SplitFields(line, fields) != 4) {
             return true;
         }
-        if (read.assets.ContainsKey(fields[0])) {
-            return true;
-        }
         std::int64_t size = 0;
         if (!CLRManifestLines::ParseSize(fields[3], size)) {
+            // A later line of a name is skipped before its size is looked at: the first one wins.
+            if (read.assets.ContainsKey(fields[0])) {
+                return true;
+            }
             error = "热更新> 清单解析失败：" + std::string(source) + " 第" + std::to_string(number) +
                     "行的文件大小不是十进制整数：" + CLRManifestLines::Printable(fields[3]);
             return false;

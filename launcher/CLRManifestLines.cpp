@@ -14,10 +14,19 @@ bool IsBlank(char character)
     return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
+// Eight bytes at a time: almost every manifest line is ASCII and skips the UTF-8 decoder.
 bool IsAscii(std::string_view text)
 {
-    for (const char character : text) {
-        if (static_cast<unsigned char>(character) >= 0x80) {
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) {
+            return false;
+        }
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80) {
             return false;
         }
     }
@@ -79,9 +88,6 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
     if (name.empty() || name.front() == '/') {
         return false;
     }
-    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-        return false;
-    }
     // "C:..." would name another drive where such paths exist.
     if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         return false;
@@ -90,16 +96,19 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
     if (name.ends_with(CLRDownloadHandlerFile::PART_SUFFIX)) {
         return false;
     }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        if (name.substr(start, end - start) == "..") {
+    // One pass: no backslash, no NUL, no segment that is "..".
+    std::size_t segmentStart = 0;
+    for (std::size_t index = 0; index <= name.size(); ++index) {
+        const char character = index < name.size() ? name[index] : '/';
+        if (character == '\\' || character == '\0') {
             return false;
         }
-        start = end + 1;
+        if (character == '/') {
+            if (index - segmentStart == 2 && name[segmentStart] == '.' && name[segmentStart + 1] == '.') {
+                return false;
+            }
+            segmentStart = index + 1;
+        }
     }
     return true;
 }

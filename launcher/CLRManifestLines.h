@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,15 @@ public:
         std::size_t number = 0;
         std::size_t start = 0;
         while (start < text.size()) {
-            std::size_t end = lfOnly ? text.find('\n', start) : text.find_first_of("\r\n", start);
-            const bool terminated = end != std::string_view::npos;
-            if (!terminated) {
-                end = text.size();
+            // memchr for LF, then for a CR before it: far quicker than a search for either byte.
+            const void* lineFeed = std::memchr(text.data() + start, '\n', text.size() - start);
+            std::size_t end = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) : text.size();
+            if (!lfOnly) {
+                if (const void* carriage = std::memchr(text.data() + start, '\r', end - start)) {
+                    end = static_cast<std::size_t>(static_cast<const char*>(carriage) - text.data());
+                }
             }
+            const bool terminated = end < text.size();
             ++number;
             if (!onLine(text.substr(start, end - start), number, terminated)) {
                 return false;
