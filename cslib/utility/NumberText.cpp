@@ -139,7 +139,7 @@ std::string NumberText::ToFixed(int decimals, bool group) const
         integerPart.push_back(static_cast<std::size_t>(index) < rounded.digits.size() ? rounded.digits[index] : '0');
     }
     if (integerPart.empty()) {
-        integerPart = "0";
+        integerPart.push_back('0');
     }
     if (group) {
         for (long index = static_cast<long>(integerPart.size()) - 3; index > 0; index -= 3) {
