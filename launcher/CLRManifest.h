@@ -24,8 +24,8 @@ struct CLRManifestRead {
 // Reading: lines with other than four fields are skipped silently; the first line of a name
 // wins; a size that is not a non-negative decimal integer (blanks around it allowed) fails the
 // whole read. A line whose name could leave its folder (absolute, a ".." segment, a backslash,
-// a NUL, a drive prefix, empty) or that is not UTF-8 is dropped with an error line: such a
-// record is never downloaded, kept or deleted.
+// a NUL, a drive prefix, empty, or the download handler's part-file suffix) or that is not
+// UTF-8 is dropped with an error line: such a record is never downloaded, kept or deleted.
 class CLRManifest {
 public:
     CLRManifest() = delete;
