@@ -45,14 +45,17 @@ public:
     bool operator==(const CLRAssetDictionary& other) const { return m_records == other.m_records; }
 
 private:
-    static constexpr std::uint32_t EMPTY_SLOT = 0xFFFFFFFFu;
+    static constexpr std::uint64_t EMPTY_SLOT = ~std::uint64_t{0};
 
-    static std::size_t Hash(std::string_view name);
+    static std::uint32_t Hash(std::string_view name);
     // The slot holding name, or the empty slot where it would go.
-    std::size_t Probe(std::string_view name, std::size_t hash) const;
+    std::size_t Probe(std::string_view name, std::uint32_t hash) const;
     void Grow(std::size_t minimumRecords);
+    void Rebuild(std::size_t slotCount);
 
     std::vector<CLRUpdateObject> m_records;
-    std::vector<std::size_t> m_hashes;    // per record, so growing never hashes names again
-    std::vector<std::uint32_t> m_slots;   // positions into m_records; size a power of two
+    // Each slot holds a record's name hash (high half) and position (low half): a probe compares
+    // hashes without touching the records, and growing never hashes names again. The size is a
+    // power of two.
+    std::vector<std::uint64_t> m_slots;
 };

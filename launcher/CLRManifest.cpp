@@ -1,5 +1,9 @@
 #include "launcher/CLRManifest.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "launcher/CLRLog.h"
 #include "launcher/CLRManifestFile.h"
 #include "launcher/CLRManifestLines.h"
@@ -17,13 +21,44 @@ CLRManifestRead Failed(std::string error)
     return read;
 }
 
-CLRManifestRead ParseLines(std::string_view text, bool lfOnly, std::string_view source)
-{
-    CLRManifestRead read;
-    // About one line per 64 bytes in real manifests; reserving avoids rehashing a large one.
-    read.assets.Reserve(text.size() / 64);
-    std::string error;
-    CLRManifestLines::ForEachLine(text, lfOnly, [&](std::string_view line, std::size_t number, bool) {
+// Reads record lines into a dictionary; a text may come in several pieces, each starting at a
+// line start.
+class RecordLines {
+public:
+    explicit RecordLines(std::string_view source) : m_source(source) {}
+
+    void Reserve(std::size_t bytes)
+    {
+        // About one line per 64 bytes in real manifests; reserving avoids rehashing a large one.
+        // A size beyond any real manifest (a hostile or sparse file) reserves no more than this.
+        constexpr std::size_t mostBytes = std::size_t{64} << 20;
+        m_read.assets.Reserve(std::min(bytes, mostBytes) / 64);
+    }
+
+    // False once a line fails the whole read.
+    bool Piece(std::string_view text, bool lfOnly, bool first)
+    {
+        auto onLine = [this](std::string_view line, std::size_t number, bool) {
+            m_lines = number;
+            return Line(line, number);
+        };
+        if (first) {
+            return CLRManifestLines::ForEachLine(text, lfOnly, onLine);
+        }
+        return CLRManifestLines::ForEachLineFrom(text, lfOnly, m_lines + 1, onLine);
+    }
+
+    CLRManifestRead Finish()
+    {
+        if (!m_error.empty()) {
+            return Failed(std::move(m_error));
+        }
+        return std::move(m_read);
+    }
+
+private:
+    bool Line(std::string_view line, std::size_t number)
+    {
         std::string_view fields[CLRManifestLines::MAX_FIELDS];
         if (CLRManifestLines::SplitFields(line, fields) != 4) {
             return true;
@@ -31,48 +66,64 @@ CLRManifestRead ParseLines(std::string_view text, bool lfOnly, std::string_view 
         std::int64_t size = 0;
         if (!CLRManifestLines::ParseSize(fields[3], size)) {
             // A later line of a name is skipped before its size is looked at: the first one wins.
-            if (read.assets.ContainsKey(fields[0])) {
+            if (m_read.assets.ContainsKey(fields[0])) {
                 return true;
             }
-            error = "热更新> 清单解析失败：" + std::string(source) + " 第" + std::to_string(number) +
-                    "行的文件大小不是十进制整数：" + CLRManifestLines::Printable(fields[3]);
+            m_error = "热更新> 清单解析失败：" + std::string(m_source) + " 第" + std::to_string(number) +
+                      "行的文件大小不是十进制整数：" + CLRManifestLines::Printable(fields[3]);
             return false;
         }
         const std::string whyDropped = CLRManifestLines::RejectReason(line, fields[0]);
         if (!whyDropped.empty()) {
-            LogError("热更新> 清单条目已忽略（" + whyDropped + "）：" + std::string(source) + " 第" + std::to_string(number) +
+            LogError("热更新> 清单条目已忽略（" + whyDropped + "）：" + std::string(m_source) + " 第" + std::to_string(number) +
                      "行 " + CLRManifestLines::Printable(fields[0]));
             return true;
         }
-        read.assets.TryAdd(CLRUpdateObject{std::string(fields[0]), std::string(fields[2]), std::string(fields[1]), size,
-                                           CLRFileState::Normal});
+        m_read.assets.TryAdd(CLRUpdateObject{std::string(fields[0]), std::string(fields[2]), std::string(fields[1]), size,
+                                             CLRFileState::Normal});
         return true;
-    });
-    if (!error.empty()) {
-        return Failed(std::move(error));
     }
-    return read;
-}
+
+    std::string_view m_source;
+    CLRManifestRead m_read;
+    std::string m_error;
+    std::size_t m_lines = 0;
+};
 
 }  // namespace
 
 CLRManifestRead CLRManifest::ParseManifest(const std::string& manifestPath)
 {
+    // Parsed piece by piece as it is read: a large manifest is never held whole beside its records.
+    RecordLines records(manifestPath);
+    struct stat info {};
+    if (::stat(manifestPath.c_str(), &info) == 0 && info.st_size > 0) {
+        records.Reserve(static_cast<std::size_t>(info.st_size));
+    }
     bool missing = false;
+    bool first = true;
+    bool failed = false;
     std::string whyNot;
-    const std::optional<std::string> text = CLRManifestFile::ReadAll(manifestPath, missing, whyNot);
-    if (!text) {
+    const bool read = CLRManifestFile::ReadInPieces(manifestPath, missing, whyNot, [&](std::string_view piece) {
+        failed = !records.Piece(piece, false, first);
+        first = false;
+        return !failed;
+    });
+    if (!read) {
         return Failed("热更新> 清单读取失败：" + whyNot);
     }
     if (missing) {
         return {};
     }
-    return ParseLines(*text, false, manifestPath);
+    return records.Finish();
 }
 
 CLRManifestRead CLRManifest::ParseManifestText(std::string_view text, std::string_view source)
 {
-    return ParseLines(text, true, source);
+    RecordLines records(source);
+    records.Reserve(text.size());
+    records.Piece(text, true, true);
+    return records.Finish();
 }
 
 std::string CLRManifest::ManifestText(const CLRAssetDictionary& assetDict)

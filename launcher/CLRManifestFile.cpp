@@ -55,23 +55,37 @@ private:
     int m_fd;
 };
 
+// A regular file opened for reading, or -1 with `missing` set (it does not exist) or `whyNot`.
+int OpenForReading(const std::string& path, bool& missing, std::string& whyNot, struct stat& info)
+{
+    missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            missing = true;
+        } else {
+            whyNot = Reason("cannot open", path, errno);
+        }
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        whyNot = "not a readable file: " + path;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::optional<std::string> CLRManifestFile::ReadAll(const std::string& path, bool& missing, std::string& whyNot)
 {
-    missing = false;
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    Descriptor file(OpenForReading(path, missing, whyNot, info));
     if (file.Get() < 0) {
-        if (errno == ENOENT) {
-            missing = true;
+        if (missing) {
             return std::string();
         }
-        whyNot = Reason("cannot open", path, errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        whyNot = "not a readable file: " + path;
         return std::nullopt;
     }
     std::string text;
@@ -97,6 +111,48 @@ std::optional<std::string> CLRManifestFile::ReadAll(const std::string& path, boo
     }
     text.resize(filled);
     return text;
+}
+
+bool CLRManifestFile::ReadInPieces(const std::string& path, bool& missing, std::string& whyNot,
+                                   const std::function<bool(std::string_view piece)>& onPiece)
+{
+    struct stat info {};
+    Descriptor file(OpenForReading(path, missing, whyNot, info));
+    if (file.Get() < 0) {
+        return missing;
+    }
+    // Small enough to stay in the cache and be reused, large enough that reads are few.
+    std::string buffer(std::size_t{256} * 1024, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == buffer.size()) {
+            // One line fills the buffer: hold more of it.
+            buffer.resize(buffer.size() * 2);
+        }
+        const ssize_t got = ::read(file.Get(), buffer.data() + filled, buffer.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            whyNot = Reason("cannot read", path, errno);
+            return false;
+        }
+        if (got == 0) {
+            return filled == 0 || onPiece(std::string_view(buffer.data(), filled));
+        }
+        const std::size_t before = filled;
+        filled += static_cast<std::size_t>(got);
+        const void* lastFeed = ::memrchr(buffer.data() + before, '\n', filled - before);
+        if (lastFeed == nullptr) {
+            continue;
+        }
+        const std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(lastFeed) - buffer.data()) + 1;
+        if (!onPiece(std::string_view(buffer.data(), cut))) {
+            return true;
+        }
+        std::memmove(buffer.data(), buffer.data() + cut, filled - cut);
+        filled -= cut;
+    }
 }
 
 bool CLRManifestFile::ReplaceAtomically(const std::string& path, std::string_view text, std::string& whyNot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@ public:
     // The whole file; std::nullopt with `whyNot` set when it exists but cannot be read, and an
     // empty text with `missing` set when it does not exist.
     static std::optional<std::string> ReadAll(const std::string& path, bool& missing, std::string& whyNot);
+    // The file in pieces through one small buffer (no copy of a large file is held): each piece
+    // but the last ends just after a line feed, so no line is split. False with `whyNot` set
+    // when the file cannot be read, also after some pieces; true with `missing` set and no piece
+    // when it does not exist; onPiece answering false stops the read (then true).
+    //
+    //   CLRManifestFile::ReadInPieces(path, missing, whyNot, [&](std::string_view piece) { return Parse(piece); });
+    static bool ReadInPieces(const std::string& path, bool& missing, std::string& whyNot,
+                             const std::function<bool(std::string_view piece)>& onPiece);
     // Writes `text` to "<path>.tmp", flushes it to the disk and renames it over `path`, so a
     // reader sees the old file or the new one, never a part of it.
     static bool ReplaceAtomically(const std::string& path, std::string_view text, std::string& whyNot);

@@ -1,8 +1,9 @@
 #include "launcher/CLRManifestLines.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <system_error>
 
 #include "cslib/utility/Utf8.h"
 #include "launcher/CLRDownloadHandlerFile.h"
@@ -31,6 +32,25 @@ bool IsAscii(std::string_view text)
         }
     }
     return true;
+}
+
+// True when one of the eight bytes of word is `byte` (the exact zero-byte test, no false hits).
+bool HasByte(std::uint64_t word, char byte)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(byte));
+    return (~(((x & low7) + low7) | x | low7)) != 0;
+}
+
+// A backslash, a NUL, or the first dot of a ".." segment at data[at].
+bool IsUnsafeAt(const char* data, std::size_t size, std::size_t at)
+{
+    const char character = data[at];
+    if (character == '\\' || character == '\0') {
+        return true;
+    }
+    return character == '.' && at + 1 < size && data[at + 1] == '.' && (at == 0 || data[at - 1] == '/') &&
+           (at + 2 == size || data[at + 2] == '/');
 }
 
 }  // namespace
@@ -64,20 +84,15 @@ bool CLRManifestLines::ParseSize(std::string_view text, std::int64_t& size)
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
-    if (text.empty()) {
+    // from_chars would take a "-" and stop at the first non-digit; both must fail here.
+    if (text.empty() || text.front() < '0' || text.front() > '9') {
         return false;
     }
     std::int64_t value = 0;
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
-    for (const char character : text) {
-        if (character < '0' || character > '9') {
-            return false;
-        }
-        const int digit = character - '0';
-        if (value > (limit - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end) {
+        return false;
     }
     size = value;
     return true;
@@ -96,18 +111,26 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
     if (name.ends_with(CLRDownloadHandlerFile::PART_SUFFIX)) {
         return false;
     }
-    // One pass: no backslash, no NUL, no segment that is "..".
-    std::size_t segmentStart = 0;
-    for (std::size_t index = 0; index <= name.size(); ++index) {
-        const char character = index < name.size() ? name[index] : '/';
-        if (character == '\\' || character == '\0') {
-            return false;
+    // One pass, eight bytes at a time: only a word holding a '.', a backslash or a NUL is looked
+    // at byte by byte (no backslash, no NUL, no segment that is "..").
+    const char* const data = name.data();
+    const std::size_t size = name.size();
+    std::size_t index = 0;
+    for (; index + 8 <= size; index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index, sizeof word);
+        if (!HasByte(word, '.') && !HasByte(word, '\\') && !HasByte(word, '\0')) {
+            continue;
         }
-        if (character == '/') {
-            if (index - segmentStart == 2 && name[segmentStart] == '.' && name[segmentStart + 1] == '.') {
+        for (std::size_t at = index; at < index + 8; ++at) {
+            if (IsUnsafeAt(data, size, at)) {
                 return false;
             }
-            segmentStart = index + 1;
+        }
+    }
+    for (; index < size; ++index) {
+        if (IsUnsafeAt(data, size, index)) {
+            return false;
         }
     }
     return true;

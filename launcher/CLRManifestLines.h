@@ -24,7 +24,15 @@ public:
         if (text.substr(0, UTF8_BOM.size()) == UTF8_BOM) {
             text.remove_prefix(UTF8_BOM.size());
         }
-        std::size_t number = 0;
+        return ForEachLineFrom(text, lfOnly, 1, onLine);
+    }
+
+    // The same for a piece of a longer text that begins at a line start: no byte-order mark is
+    // looked for, and the first line is numbered firstNumber.
+    template <typename OnLine>
+    static bool ForEachLineFrom(std::string_view text, bool lfOnly, std::size_t firstNumber, OnLine&& onLine)
+    {
+        std::size_t number = firstNumber - 1;
         std::size_t start = 0;
         while (start < text.size()) {
             // memchr for LF, then for a CR before it: far quicker than a search for either byte.

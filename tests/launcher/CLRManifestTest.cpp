@@ -213,4 +213,65 @@ TEST(CLRAssetDictionaryTest, KeepsInsertionOrderThroughReplaceAndRemove)
     EXPECT_EQ(assets.Find("c"), nullptr);
 }
 
+TEST_F(CLRManifestTest, LargeFileReadsLikeOneTextAcrossItsPieces)
+{
+    // Several times the reader's buffer, a line longer than it, and CR LF endings throughout.
+    std::string text = "\xEF\xBB\xBF";
+    const std::size_t lines = 30000;
+    const std::string longName = "long/" + std::string(600 * 1024, 'n');
+    for (std::size_t index = 1; index <= lines; ++index) {
+        const std::string name = index == 12345 ? longName : "dir/file" + std::to_string(index);
+        text += name + "\t1\t" + DIGEST_A + "\t" + std::to_string(index) + "\r\n";
+    }
+    const std::string path = Write("Large.txt", text);
+    const CLRManifestRead read = CLRManifest::ParseManifest(path);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_EQ(read.assets.Count(), lines);
+    for (std::size_t index = 1; index <= lines; ++index) {
+        const CLRUpdateObject& record = read.assets.Records()[index - 1];
+        ASSERT_EQ(record.size, static_cast<std::int64_t>(index));
+        ASSERT_EQ(record.name, index == 12345 ? longName : "dir/file" + std::to_string(index));
+        ASSERT_EQ(record.HashOrMD5, DIGEST_A);
+    }
+
+    // A bad size deep in the file names its line; a BOM there is part of the name, not skipped.
+    const std::string bad = text + "\xEF\xBB\xBFlate\t1\t" + DIGEST_A + "\t5\n" + "x\t1\t" + DIGEST_A + "\t-1\n";
+    const CLRManifestRead failed = CLRManifest::ParseManifest(Write("Bad.txt", bad));
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_NE(failed.error.find("第" + std::to_string(lines + 2) + "行"), std::string::npos) << failed.error;
+    const CLRManifestRead bom = CLRManifest::ParseManifest(Write("Bom.txt", text + "\xEF\xBB\xBFlate\t1\t" + DIGEST_A + "\t5"));
+    ASSERT_TRUE(bom.Ok()) << bom.error;
+    EXPECT_NE(bom.assets.Find("\xEF\xBB\xBFlate"), nullptr);
+}
+
+TEST(CLRAssetDictionaryTest, ManyRecordsStayFoundThroughGrowthAndRemovals)
+{
+    CLRAssetDictionary assets;
+    const int count = 1500;
+    for (int index = 0; index < count; ++index) {
+        ASSERT_TRUE(assets.TryAdd({"n" + std::to_string(index), "", "", index, CLRFileState::Normal}));
+    }
+    for (int index = 0; index < count; index += 3) {
+        ASSERT_TRUE(assets.Remove("n" + std::to_string(index)));
+    }
+    std::int64_t previous = -1;
+    for (const CLRUpdateObject& record : assets) {
+        EXPECT_GT(record.size, previous);
+        EXPECT_NE(record.size % 3, 0);
+        previous = record.size;
+    }
+    for (int index = 0; index < count; ++index) {
+        const CLRUpdateObject* found = assets.Find("n" + std::to_string(index));
+        if (index % 3 == 0) {
+            EXPECT_EQ(found, nullptr) << index;
+        } else {
+            ASSERT_NE(found, nullptr) << index;
+            EXPECT_EQ(found->size, index);
+        }
+    }
+    EXPECT_FALSE(assets.TryAdd({"n1", "", "", 0, CLRFileState::Normal}));
+    EXPECT_TRUE(assets.TryAdd({"n0", "", "", 0, CLRFileState::Normal}));
+    EXPECT_EQ(assets.Records().back().name, "n0");
+}
+
 }  // namespace
