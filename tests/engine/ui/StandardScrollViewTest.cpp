@@ -12,6 +12,7 @@
 #include "engine/ui/StandardScrollbar.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
+#include "tests/engine/ui/support/PointerInput.h"
 #include "tests/engine/ui/support/RectHitArea.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
 // A 200 x 200 view centred on screen point (100, 100) with a viewport that fills it and a
 // 200 x 600 content whose top meets the viewport's top (content y from -500 to 100, view from
 // -100 to 100 in the viewport's space). Only vertical movement.
-class StandardScrollViewTest : public ::testing::Test {
+class StandardScrollViewTest : public ::testing::Test, protected Testing::PointerInput {
 protected:
     static constexpr float kTop = -200.0f;  // content anchored y at the top position
 
@@ -65,28 +66,6 @@ protected:
         CanvasRebuildRegistry::Clear();
     }
 
-    void Frame() { Engine::PlayerLoop::Instance().RunFrame(); }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            Frame();
-        }
-    }
-    void MoveTo(glm::vec2 position)
-    {
-        m_events->InjectPointerPosition(position);
-        Frame();
-    }
-    void Press()
-    {
-        m_events->InjectButtonDown(PointerButton::Left);
-        Frame();
-    }
-    void Release()
-    {
-        m_events->InjectButtonUp(PointerButton::Left);
-        Frame();
-    }
     float ContentY() const { return m_content->AnchoredPosition().y; }
 
     // A scrollbar object child of the view: a track of the given size holding a handle.
@@ -105,7 +84,6 @@ protected:
         return bar;
     }
 
-    UiEventSystem* m_events = nullptr;
     UiRect* m_viewRect = nullptr;
     UiRect* m_viewport = nullptr;
     UiRect* m_content = nullptr;

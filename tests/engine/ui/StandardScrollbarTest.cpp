@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
+#include "tests/engine/ui/support/PointerInput.h"
 #include "tests/engine/ui/support/RectHitArea.h"
 
 namespace {
@@ -22,7 +23,7 @@ public:
 };
 
 // A 200 x 20 track from the screen's origin holding a handle; the scrollbar sits on the track.
-class StandardScrollbarTest : public ::testing::Test {
+class StandardScrollbarTest : public ::testing::Test, protected Testing::PointerInput {
 protected:
     StandardScrollbarTest()
     {
@@ -45,20 +46,7 @@ protected:
     }
     ~StandardScrollbarTest() override { Engine::PlayerLoop::Instance().Reset(); }
 
-    void Frame() { Engine::PlayerLoop::Instance().RunFrame(); }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            Frame();
-        }
-    }
-    void MoveTo(glm::vec2 position)
-    {
-        m_events->InjectPointerPosition(position);
-        Frame();
-    }
 
-    UiEventSystem* m_events = nullptr;
     UiRect* m_track = nullptr;
     UiRect* m_handle = nullptr;
     StandardScrollbar* m_bar = nullptr;

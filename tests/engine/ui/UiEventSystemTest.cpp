@@ -15,6 +15,7 @@
 #include "engine/ui/UiRectPoints.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Screen.h"
+#include "tests/engine/ui/support/PointerInput.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ private:
     }
 };
 
-class UiEventSystemTest : public ::testing::Test {
+class UiEventSystemTest : public ::testing::Test, protected Testing::PointerInput {
 protected:
     UiEventSystemTest()
     {
@@ -111,24 +112,7 @@ protected:
         return object.AddComponent<Recorder>();
     }
 
-    void Frame() { Engine::PlayerLoop::Instance().RunFrame(); }
-    void MoveTo(glm::vec2 position)
-    {
-        m_events->InjectPointerPosition(position);
-        Frame();
-    }
-    void Press(PointerButton button = PointerButton::Left)
-    {
-        m_events->InjectButtonDown(button);
-        Frame();
-    }
-    void Release(PointerButton button = PointerButton::Left)
-    {
-        m_events->InjectButtonUp(button);
-        Frame();
-    }
 
-    UiEventSystem* m_events = nullptr;
 };
 
 using Log = std::vector<std::string>;
