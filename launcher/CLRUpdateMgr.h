@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cslib/utility/Event.h"
+#include "engine/core/Routine.h"
+
+class CLRAssetDownloader;
+
+// Brings the installation up to date before the game is entered: version loading, the wipe of
+// P when the package was replaced by another build, seeding of the persistent manifests, the
+// remote version-control configuration with retries, and the download of the hot-update files
+// on one of two lines. All work runs as routines on CLRClient::Instance().
+//
+//   auto mgr = std::make_unique<CLRUpdateMgr>();
+//   mgr->onComplete += CSLib::Utility::Action<>(this, &LoadDll::onComplete);
+//   mgr->Start();
+class CLRUpdateMgr {
+public:
+    using OnCompleteDelegate = CSLib::Utility::Event<>;
+
+    static inline std::int64_t totalSize = 0;
+    static inline std::int64_t clrSize = 0;
+    static inline std::int64_t abSize = 0;
+    static inline std::int64_t audioSize = 0;
+    static inline std::int64_t tableSize = 0;
+    static inline std::string s_SelectedCDN;
+
+    static constexpr const char* kConfirmDownloadKey = "ConfirmDownload";
+    static constexpr const char* kGameVersionFile = "game_ver.txt";
+
+    CLRUpdateMgr();
+    ~CLRUpdateMgr();
+    CLRUpdateMgr(const CLRUpdateMgr&) = delete;
+    CLRUpdateMgr& operator=(const CLRUpdateMgr&) = delete;
+
+    // Raised once when the update phase has ended successfully.
+    OnCompleteDelegate onComplete;
+
+    // The downloader of the current check, or null.
+    std::unique_ptr<CLRAssetDownloader> mAssetDownloader;
+
+    // Version loading, then the package check routine; returns at once.
+    void Start();
+    void OnUpdate();
+
+    const std::string& CacheCLRDir();
+    const std::string& CacheBundleDir();
+
+    // Free mebibytes of the external storage (P's file system).
+    std::int32_t CheckAvailableSpace() const;
+    // s_SelectedCDN, set first to line 1 when empty.
+    static std::string GetRemoteRoot();
+    static std::string GetDisplaySizeStr(float size);
+    // Back to the start values (tests, a player switching packages).
+    static void ResetState();
+    // Line 1 <-> line 2, recorded under "ConfirmDownload" (1 or 2) and saved at once. The
+    // downloader's own line switch uses this one.
+    static void ChangeCDN();
+
+private:
+    bool LoadVersion();
+    Engine::Routine StartCheck();
+    Engine::Routine CheckReinstall();
+    void DeleteAppData();
+    void LoadConfig();
+    Engine::Routine GetRemoteConfig();
+    void OnLoadComplete();
+    void PatchAssets();
+    void CheckFinish();
+    void StartUpdate();
+    void OnResourceUpdated();
+    void OnNoResourceUpdated();
+    void OnDownloadFailed();
+    void ShowNetworkError(const std::string& msg);
+
+    std::string cacheCLRDir;
+    std::string cacheBundleDir;
+};

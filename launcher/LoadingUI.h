@@ -1,0 +1,102 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "cslib/utility/Action.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/ObjectRef.h"
+#include "engine/storage/Sprite.h"
+
+namespace Engine {
+class CloneMap;
+class SceneObject;
+class Transform;
+class UiImage;
+class UiRect;
+class UiText;
+}  // namespace Engine
+
+// The loading screen of the start scene: logo, progress bar with its moving effect, the tip line,
+// and the one modal dialog through which every launcher failure and question reaches the user.
+//
+//   LoadingUI::Instance()->ShowConfirmDialog(Quit, Retry, CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR,
+//                                            CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT, "重试", "取消", true);
+//
+// The reference fields are set in the scene document; every operation tolerates an absent one.
+// The dialog's buttons "btnOK", "btnCancel", "btnDownload1" (label: the text of "txtDownload1")
+// are found by name anywhere below `comfirmDialog`, inactive ones included.
+class LoadingUI : public Engine::Cloneable<LoadingUI, Engine::Behaviour> {
+public:
+    // The live screen: set in its start step, null once it is destroyed.
+    static LoadingUI* Instance();
+
+    // Editor-set references (document fields of the same names).
+    std::optional<Engine::Sprite> logo_CN;
+    std::optional<Engine::Sprite> logo_TW;
+    Engine::ObjectRef<Engine::UiImage> logo;
+    Engine::ObjectRef<Engine::UiText> uiTip;
+    Engine::ObjectRef<Engine::UiImage> uiProgressBar;
+    Engine::ObjectRef<Engine::UiText> uiProgressTip;
+    Engine::ObjectRef<Engine::UiRect> effTrain;
+    Engine::ObjectRef<Engine::Transform> comfirmDialog;
+    Engine::ObjectRef<Engine::Transform> progressGroup;
+    Engine::ObjectRef<Engine::UiText> confirmMsg;
+    Engine::ObjectRef<Engine::UiText> titleMsg;
+    Engine::ObjectRef<Engine::UiText> btnOKMsg;
+    Engine::ObjectRef<Engine::UiText> btnCancelMsg;
+    Engine::ObjectRef<Engine::UiText> txtVersion;
+    Engine::ObjectRef<Engine::SceneObject> splash;
+
+    // State set by the code.
+    std::string region;
+    float m_Progress = -1.0f;
+    glm::vec3 m_effAnchorPos{0.0f};
+    float m_imgProgressWidth = 1334.0f;
+    bool isTicking = false;
+
+    static constexpr double kSplashSeconds = 3.5;
+
+    void SetProgress(float current, float total);
+    void SetProgressDelay(float current, float total, float delay, const std::string& txt);
+    void ShowTip(const std::string& txt);
+    void ShowProgress(bool isShow);
+    void ShowConfirmDialog(CSLib::Utility::Action<> cancelCB, CSLib::Utility::Action<> OKCB, const std::string& msg,
+                           const std::string& title, const std::string& okBtnMsg, const std::string& cancelBtnMsg,
+                           bool hideProgressBar);
+    void ShowDownloadDialog(CSLib::Utility::Action<> CB1, CSLib::Utility::Action<> CB2, const std::string& msg,
+                            const std::string& title, const std::string& btnMsg1, const std::string& btnMsg2,
+                            bool hideProgressBar);
+    void HideConfirmDialog();
+    void ShowVersion();
+    void ShowExtractLoading();
+    void HideExtractLoading();
+    void SetVisible(bool show);
+    void StartCheckLoad();
+    void StartRun();
+    void SetTrainEff(float p);
+
+    // True while the dialog root is active (a dialog waits for its answer).
+    bool IsDialogOpen() const;
+
+    // The child `name` below parent: directly (when incInactive or active in the hierarchy), else
+    // depth first through the children in order. Null for an empty name or an absent parent.
+    static Engine::Transform* FindRecursive(const Engine::Transform* parent, const std::string& name, bool incInactive);
+
+    void RemapReferences(const Engine::CloneMap& map) override;
+
+protected:
+    void OnCreate() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Routine SplashWait();
+    Engine::Transform* DialogChild(const std::string& name) const;
+    void CloseDialogAndShowProgress();
+
+    CSLib::Utility::Action<> m_cancelCB;
+    CSLib::Utility::Action<> m_OKCB;
+};
