@@ -14,6 +14,7 @@ struct ApplicationState {
     std::string identifier;
     bool playing = true;
     bool quitRequested = false;
+    bool headless = false;
 };
 
 ApplicationState& State()
@@ -51,6 +52,9 @@ bool Application::IsQuitRequested() { return State().quitRequested; }
 
 int Application::TargetFrameRate() { return PlayerLoop::Instance().TargetFrameRate(); }
 void Application::SetTargetFrameRate(int framesPerSecond) { PlayerLoop::Instance().SetTargetFrameRate(framesPerSecond); }
+
+bool Application::IsHeadless() { return State().headless; }
+void Application::SetHeadless(bool headless) { State().headless = headless; }
 
 void Application::ResetState() { State() = ApplicationState{}; }
 

@@ -49,6 +49,11 @@ public:
     static int TargetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
 
+    // True when nothing is drawn for a person to see (tests, automation, the terminal player):
+    // game code may then shorten what only makes sense on a screen.
+    static bool IsHeadless();
+    static void SetHeadless(bool headless);
+
 private:
     friend class PlayerLoop;
     // Back to the start state (paths, texts and platform to their defaults, no quit pending).
