@@ -14,10 +14,12 @@ namespace Engine {
 class CloneMap;
 class SceneObject;
 class Transform;
+}  // namespace Engine
+namespace Engine::UI {
 class UiImage;
 class UiRect;
 class UiText;
-}  // namespace Engine
+}  // namespace Engine::UI
 
 // The loading screen of the start scene: logo, progress bar with its moving effect, the tip line,
 // and the one modal dialog through which every launcher failure and question reaches the user.
@@ -36,18 +38,18 @@ public:
     // Editor-set references (document fields of the same names).
     std::optional<Engine::Sprite> logo_CN;
     std::optional<Engine::Sprite> logo_TW;
-    Engine::ObjectRef<Engine::UiImage> logo;
-    Engine::ObjectRef<Engine::UiText> uiTip;
-    Engine::ObjectRef<Engine::UiImage> uiProgressBar;
-    Engine::ObjectRef<Engine::UiText> uiProgressTip;
-    Engine::ObjectRef<Engine::UiRect> effTrain;
+    Engine::ObjectRef<Engine::UI::UiImage> logo;
+    Engine::ObjectRef<Engine::UI::UiText> uiTip;
+    Engine::ObjectRef<Engine::UI::UiImage> uiProgressBar;
+    Engine::ObjectRef<Engine::UI::UiText> uiProgressTip;
+    Engine::ObjectRef<Engine::UI::UiRect> effTrain;
     Engine::ObjectRef<Engine::Transform> comfirmDialog;
     Engine::ObjectRef<Engine::Transform> progressGroup;
-    Engine::ObjectRef<Engine::UiText> confirmMsg;
-    Engine::ObjectRef<Engine::UiText> titleMsg;
-    Engine::ObjectRef<Engine::UiText> btnOKMsg;
-    Engine::ObjectRef<Engine::UiText> btnCancelMsg;
-    Engine::ObjectRef<Engine::UiText> txtVersion;
+    Engine::ObjectRef<Engine::UI::UiText> confirmMsg;
+    Engine::ObjectRef<Engine::UI::UiText> titleMsg;
+    Engine::ObjectRef<Engine::UI::UiText> btnOKMsg;
+    Engine::ObjectRef<Engine::UI::UiText> btnCancelMsg;
+    Engine::ObjectRef<Engine::UI::UiText> txtVersion;
     Engine::ObjectRef<Engine::SceneObject> splash;
 
     // State set by the code.
