@@ -1,0 +1,91 @@
+#include "engine/ui/GraphicTypes.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldSetters.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+
+namespace Engine::UI {
+
+namespace {
+
+using FieldSetters::Enumeration;
+
+// A colour's channels must be finite and within 0..1.
+template <typename T>
+std::function<bool(T&, const FieldInput&, std::string&)> Colour()
+{
+    return [](T& graphic, const FieldInput& input, std::string& error) {
+        glm::vec4 colour{1.0f};
+        if (!FieldCodec<glm::vec4>::Read(input, colour, error)) {
+            return false;
+        }
+        for (int channel = 0; channel < 4; ++channel) {
+            if (!std::isfinite(colour[channel]) || colour[channel] < 0.0f || colour[channel] > 1.0f) {
+                error = "a colour channel must be between 0 and 1";
+                return false;
+            }
+        }
+        graphic.SetColor(colour);
+        return true;
+    };
+}
+
+template <typename T>
+std::function<bool(T&, const FieldInput&, std::string&)> Bounded(void (T::*setter)(float), float low, float high)
+{
+    return [setter, low, high](T& component, const FieldInput& input, std::string& error) {
+        float value = 0.0f;
+        if (!FieldCodec<float>::Read(input, value, error)) {
+            return false;
+        }
+        if (!std::isfinite(value) || value < low || value > high) {
+            error = "the value must be between " + std::to_string(low) + " and " + std::to_string(high);
+            return false;
+        }
+        (component.*setter)(value);
+        return true;
+    };
+}
+
+}  // namespace
+
+void GraphicTypes::Register(ComponentRegistry& registry)
+{
+    registry.Register<Canvas>("Canvas")
+        .Field("sortOrder", &Canvas::SetSortOrder)
+        .Field("scaleFactor", Bounded<Canvas>(&Canvas::SetScaleFactor, 0.01f, 100.0f));
+    registry.Register<UiImage>("UiImage")
+        .Field("sprite", &UiImage::SetSprite)
+        .Field("type", Enumeration<UiImage, UiImageType>(&UiImage::SetType, UiImageType::Simple, UiImageType::Filled))
+        .Field("fillAmount", Bounded<UiImage>(&UiImage::SetFillAmount, 0.0f, 1.0f))
+        .Field("color", Colour<UiImage>())
+        .Field("raycastTarget", &UiImage::SetRaycastTarget);
+    registry.Register<UiText>("UiText")
+        .Field("text", &UiText::SetText)
+        .Field("fontSize", &UiText::SetFontSize)
+        .Field("lineSpacing", Bounded<UiText>(&UiText::SetLineSpacing, 0.0f, 100.0f))
+        .Field("richText", &UiText::SetSupportRichText)
+        .Field("color", Colour<UiText>())
+        .Field("raycastTarget", &UiText::SetRaycastTarget);
+    registry.Register<UiButton>("UiButton").Field("interactable", &UiButton::SetInteractable);
+    registry.Register<RectMask>("RectMask");
+}
+
+namespace {
+
+// Scene documents may name these types as soon as the engine library is loaded.
+const bool kRegistered = [] {
+    GraphicTypes::Register(ComponentRegistry::Shared());
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Engine::UI
