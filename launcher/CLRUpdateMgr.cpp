@@ -1,9 +1,218 @@
 #include "launcher/CLRUpdateMgr.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+
 #include "cslib/utility/Format.h"
+#include "engine/core/Application.h"
 #include "engine/host/ConsoleLog.h"
+#include "engine/net/WebRequest.h"
+#include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
+#include "launcher/CLRAssetDownloader.h"
+#include "launcher/CLRClient.h"
+#include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
+#include "launcher/CLRData.h"
+#include "launcher/CLRIdentityFiles.h"
+#include "launcher/CLRJsonData.h"
+#include "launcher/CLRText.h"
+#include "launcher/CLRUpdateString.h"
+#include "launcher/LoadingUI.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uintmax_t kMaxConfigFileBytes = CLRJsonData::kMaxBytes + 1;
+
+// The local configuration's text; absent when it is not a regular file or cannot be read. One
+// byte over the parser's limit is enough for the parser to refuse it.
+std::optional<std::string> ReadConfigFile(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text(kMaxConfigFileBytes, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+std::string ConfigUrl()
+{
+    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpGameId()) +
+           "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
+           CLRText::EscapePathSegment(CLRIdentityFiles::GetSuffix()) + ".json";
+}
+
+}  // namespace
+
+CLRUpdateMgr::CLRUpdateMgr() = default;
+
+CLRUpdateMgr::~CLRUpdateMgr()
+{
+    *m_alive = false;
+}
+
+void CLRUpdateMgr::Start()
+{
+    LoadVersion();
+    StartOnHost(StartCheck());
+}
+
+void CLRUpdateMgr::OnUpdate()
+{
+    if (mAssetDownloader) {
+        mAssetDownloader->OnUpdate();
+    }
+}
+
+const std::string& CLRUpdateMgr::CacheCLRDir()
+{
+    if (cacheCLRDir.empty()) {
+        cacheCLRDir = PersistPath("assets/Kodex");
+    }
+    return cacheCLRDir;
+}
+
+const std::string& CLRUpdateMgr::CacheBundleDir()
+{
+    if (cacheBundleDir.empty()) {
+        cacheBundleDir = PersistPath("assets/AssetBundle");
+    }
+    return cacheBundleDir;
+}
+
+std::int32_t CLRUpdateMgr::CheckAvailableSpace() const
+{
+    const std::optional<std::int64_t> freeMiB = Engine::StorageSpace::FreeMiB(Engine::Application::PersistentDataPath());
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    // Storage that cannot be asked does not block the update: a full disk fails the file writes,
+    // which the downloader reports, while a refusal here would end in the final storage dialog.
+    if (!freeMiB) {
+        return static_cast<std::int32_t>(kMax);
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(*freeMiB, 0, kMax));
+}
+
+void CLRUpdateMgr::StartOnHost(Engine::Routine routine)
+{
+    CLRClient* host = CLRClient::Instance();
+    if (host == nullptr) {
+        Engine::ConsoleLog::Error("update manager: no CLRClient in the scene to run its routines; add one to the start scene");
+        return;
+    }
+    host->StartRoutine(std::move(routine));
+}
+
+CSLib::Utility::Action<> CLRUpdateMgr::Guarded(void (CLRUpdateMgr::*step)())
+{
+    return CSLib::Utility::Action<>(this, [this, step, alive = m_alive] {
+        if (*alive) {
+            (this->*step)();
+        }
+    });
+}
+
+void CLRUpdateMgr::ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::Action<> ok, const std::string& msg,
+                              const std::string& okLabel, const std::string& cancelLabel)
+{
+    LoadingUI* screen = LoadingUI::Instance();
+    if (screen == nullptr) {
+        Engine::ConsoleLog::Error("update manager: no loading screen to ask \"{0}\"; add LoadingUI to the start scene", msg);
+        return;
+    }
+    screen->ShowConfirmDialog(std::move(cancel), std::move(ok), msg, CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT, okLabel,
+                              cancelLabel, true);
+}
+
+Engine::Routine CLRUpdateMgr::StartCheck()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await CheckReinstall();
+    if (!*alive) {
+        co_return;
+    }
+    std::error_code error;
+    if (!fs::exists(CLRConsts::PersistAppConfigPath(), error)) {
+        co_await SeedPersistentManifests();
+        if (!*alive) {
+            co_return;
+        }
+    }
+    Engine::ConsoleLog::Info("资源热更新 > 检查包体配置完成");
+    LoadConfig();
+}
+
+void CLRUpdateMgr::LoadConfig()
+{
+    StartOnHost(GetRemoteConfig());
+}
+
+Engine::Routine CLRUpdateMgr::GetRemoteConfig()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::string& localPath = CLRConsts::PersistAppConfigPath();
+    Engine::ConsoleLog::Info("版控加载> 读取本地AppConfig.txt ： " + localPath);
+    if (std::optional<std::string> text = ReadConfigFile(localPath)) {
+        if (CLRConfig::ParseLocalAppConfig(*text)) {
+            Engine::ConsoleLog::Info("版控加载> 解析本地版控文件成功");
+        } else if (!text->empty()) {
+            // Malformed (an empty file only means nothing was recorded yet): start over from empty.
+            std::error_code error;
+            fs::remove(localPath, error);
+            Engine::ConsoleLog::Info("版控加载> 解析本地版控文件失败");
+        }
+    }
+
+    const std::string url = ConfigUrl();
+    const int attempts = CLRConsts::MAX_DOWNLOAD_RETRY;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Engine::ConsoleLog::Info("版控地址 =" + url);
+        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT);
+        co_await request.Send();
+        if (!*alive) {
+            co_return;
+        }
+        if (!request.Error().empty()) {
+            Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败：" + request.Error() + " serverUrl = " + url);
+            continue;
+        }
+        const std::string body = CLRText::Trim(CLRText::FromOutside(request.Text()));
+        Engine::ConsoleLog::Info(body);
+        const std::optional<CLRJsonData> document = CLRJsonData::Parse(body);
+        if (!document) {
+            Engine::ConsoleLog::Warning("版控加载> 从版控文件中获取 " + CLRIdentityFiles::getPlatformName() +
+                                        " 节点配置失败，请检查版控文件");
+            continue;
+        }
+        if (!CLRConfig::ParseRemoteAppConfig(&*document)) {
+            // A document without its required keys says nothing about what to download.
+            Engine::ConsoleLog::Info("版控加载> 解析远程版控文件失败");
+            continue;
+        }
+        Engine::ConsoleLog::Info("版控加载> 解析远程版控文件成功");
+        OnLoadComplete();
+        co_return;
+    }
+    Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败，" + std::to_string(attempts) + "次尝试都没有成功：serverUrl = " + url);
+    ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), Guarded(&CLRUpdateMgr::LoadConfig),
+               CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
+               CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL);
+}
 
 std::string CLRUpdateMgr::GetRemoteRoot()
 {

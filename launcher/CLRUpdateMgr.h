@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cslib/utility/Action.h"
 #include "cslib/utility/Event.h"
 #include "engine/core/Routine.h"
 
@@ -76,6 +77,25 @@ private:
     void OnDownloadFailed();
     void ShowNetworkError(const std::string& msg);
 
+    // Shared by the version loading and the wipe.
+    static std::string PersistPath(const std::string& name);
+    static void WriteGameVersionFile(const std::string& text);
+    Engine::Routine SeedPersistentManifests();
+    void ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::Action<> ok, const std::string& msg,
+                    const std::string& okLabel, const std::string& cancelLabel);
+    // An action that runs `step` on this manager only while it is alive.
+    CSLib::Utility::Action<> Guarded(void (CLRUpdateMgr::*step)());
+    void OnPreviewSize(std::int64_t size);
+    void OnProgress(std::int64_t downloaded, std::int64_t total);
+    void CompleteUpdate(bool downloaded);
+    // Hands the downloader to a routine that drops it a frame later: completion is raised from
+    // inside the downloader's own callback, and the loader drops this manager in its handler.
+    void RetireDownloader();
+    void StartOnHost(Engine::Routine routine);
+
     std::string cacheCLRDir;
     std::string cacheBundleDir;
+    // Routines and dialog buttons hold this; a destroyed manager makes them end without acting.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_completed = false;
 };
