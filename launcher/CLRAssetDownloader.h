@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cslib/utility/Action.h"
+#include "cslib/utility/Callback.h"
 #include "engine/core/Routine.h"
 #include "launcher/CLRAssetDictionary.h"
 #include "launcher/CLRAssetType.h"
@@ -29,7 +30,8 @@ public:
     using DowloadFinish = CSLib::Utility::Action<>;
     using DowloadFail = CSLib::Utility::Action<>;
     using DowloadCancel = CSLib::Utility::Action<>;
-    using DowloadProgress = CSLib::Utility::Action<float, std::int64_t, std::int64_t, std::int64_t>;
+    // Four arguments: the core library's Callback (its Action stops at three).
+    using DowloadProgress = CSLib::Utility::Callback<float, std::int64_t, std::int64_t, std::int64_t>;
     using PreviewDownloadSizeCallback = CSLib::Utility::Action<std::int64_t>;
 
     static constexpr std::int32_t MAX_DOWNLOAD_COUNT = 5;
@@ -152,6 +154,55 @@ private:
     DowloadProgress mOnDowloadProgress;
     PreviewDownloadSizeCallback mOnPreviewDownloadSize;
 
-    // Routines hold this; a destroyed downloader makes them end at their next step.
+    // Routines hold this; a destroyed downloader makes them end at their next step. Cancel and
+    // release replace it, so the routines of the ended run stop too.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Bytes the transfers received since the last report, and the rate computed from them.
+    std::int64_t m_receivedSinceReport = 0;
+    std::int64_t m_downloadSpeed = 0;
+
+    using Alive = std::shared_ptr<bool>;
+
+    // Run steps (CLRAssetDownloaderCompare.cpp).
+    Engine::Routine ParseLocalManifest(Alive alive);
+    Engine::Routine ParseRemoteForceManifest(Alive alive);
+    Engine::Routine ParseRemoteManifest(Alive alive);
+    void CheckUpdate();
+    std::int64_t CalculateUpdSize();
+    void ShowUpdateAlertDialog();
+    // Ends a run whose manifest or journal could not be read or fetched (already logged).
+    void FailRun();
+    // The file exists with exactly this size (one stat, no digest).
+    bool IsOnDisk(const std::string& name, std::int64_t size) const;
+
+    // Scheduler (CLRAssetDownloader.cpp).
+    void StartUpdate();
+    void StartJobs();
+    void UpdateProgress();
+    void OnDownloadComplete();
+    void OnDownloadFileFailed();
+    void ChangeCDN();
+    void ShowDialog(const std::string& msg, const std::string& okBtn, const std::string& cancelBtn,
+                    void (CLRAssetDownloader::*onOk)());
+    void ContinueDownlaodNoNet();
+    void ContinueDownlaod4G();
+    void CancelUpdateAsset();
+    void RetryDownload();
+    // Starts the routine on CLRClient::Instance(); false (logged) without a host.
+    bool StartOnHost(Engine::Routine routine);
+    void EndRoutines();
+
+    // Jobs (CLRAssetDownloaderJobs.cpp).
+    Engine::Routine DoUpdateAsset(Alive alive, CLRUpdateObject record);
+    Engine::Routine DoDeleteLocalAsset(Alive alive, CLRUpdateObject record);
+    void EndDownloadJob(const CLRUpdateObject& record, bool verified, CLRUpdateObject finished);
+    std::string LocalFilePath(const std::string& name) const;
+
+public:
+    // Seconds a file transfer may take: with m whole mebibytes of the record's size, the first
+    // attempt max(30 m, 60), every later one max(50 m, 120).
+    static std::int32_t DownloadTimeout(std::int64_t size, bool firstAttempt);
+    // Joins a folder and a relative name with one "/".
+    static std::string CombinePath(const std::string& folder, const std::string& name);
 };
