@@ -1,0 +1,256 @@
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+#include "cslib/utility/DateTime.h"
+#include "cslib/utility/Format.h"
+#include "engine/core/Routine.h"
+#include "engine/host/ConsoleLog.h"
+#include "engine/net/WebRequest.h"
+#include "launcher/CLRAssetDownloader.h"
+#include "launcher/CLRConsts.h"
+#include "launcher/CLRLog.h"
+#include "launcher/CLRManifest.h"
+#include "launcher/CLRTempManifest.h"
+#include "launcher/CLRUtil.h"
+
+namespace {
+
+bool SameDigest(std::string_view left, std::string_view right)
+{
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(left[i]) != lower(right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsFetched(CLRFileState state) { return state == CLRFileState::Update || state == CLRFileState::Add; }
+
+// The names of the first package: the built-in text "FirstPackage", one name per line.
+std::unordered_set<std::string> FirstPackageNames()
+{
+    std::unordered_set<std::string> names;
+    const std::optional<std::string> text = CLRUtil::LoadString("FirstPackage");
+    if (!text) {
+        return names;
+    }
+    std::string_view rest = *text;
+    while (true) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        while (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        names.emplace(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    return names;
+}
+
+}  // namespace
+
+void CLRAssetDownloader::FailRun()
+{
+    mOnDowloadFail();
+}
+
+Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
+{
+    CLRManifestRead local = CLRManifest::ParseManifest(m_LocalManifestPath);
+    if (!local.Ok()) {
+        FailRun();
+        co_return;
+    }
+    mLocalAssetDic = std::move(local.assets);
+    CLRManifestRead journal = CLRTempManifest::ParseTempManifest(m_TempManifestPath);
+    if (!journal.Ok()) {
+        FailRun();
+        co_return;
+    }
+    mLocalTempAssetDic = std::move(journal.assets);
+    if (mAssetType == CLRAssetType::audio && m_ShowComfirm) {
+        CLRManifestRead force = CLRManifest::ParseManifest(CLRConsts::PersistAudioForceManifestPath());
+        if (!force.Ok()) {
+            FailRun();
+            co_return;
+        }
+        mForceAssetDic = std::move(force.assets);
+        co_await ParseRemoteForceManifest(alive);
+        if (!*alive) {
+            co_return;
+        }
+    }
+    co_await ParseRemoteManifest(alive);
+}
+
+Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
+{
+    const std::string url = CombinePath(m_RemoteBasePath, "version_" + m_VersionStr + "/" +
+                                                              CLRConsts::ForceAudioManifestName() + "?v=" + m_VersionStr);
+    m_ForceRemoteAssetDic.Clear();
+    for (std::int32_t attempt = 0; attempt < CLRConsts::MAX_DOWNLOAD_RETRY; ++attempt) {
+        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT);
+        co_await request.Send();
+        if (!*alive) {
+            co_return;
+        }
+        if (request.Error().empty()) {
+            CLRManifestRead force = CLRManifest::ParseManifestText(request.Text(), url);
+            if (force.Ok()) {
+                m_ForceRemoteAssetDic = std::move(force.assets);
+                co_return;
+            }
+            // A malformed copy does not improve by asking again.
+            break;
+        }
+        CLRLog::Error(clrLogType::AA_Other, "Kodex > all未找到远程更新清单， path: " + url);
+    }
+    CLRLog::Error(clrLogType::AA_Other, "Kodex > all下载远程资源清单失败");
+    FailRun();
+}
+
+Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
+{
+    const std::string url = CombinePath(
+        m_RemoteBasePath, CSLib::Utility::Format("version_{0}/{1}?v={2}",
+                                                 {m_VersionStr, m_RemoteManifestName,
+                                                  CSLib::Utility::DateTime::Now().ToString("yyyyMMddHHmmss")}));
+    for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
+        Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT);
+        co_await request.Send();
+        if (!*alive) {
+            co_return;
+        }
+        if (request.Error().empty()) {
+            CLRManifestRead remote = CLRManifest::ParseManifestText(request.Text(), url);
+            request.Dispose();
+            if (!remote.Ok()) {
+                FailRun();
+                co_return;
+            }
+            m_RemoteAssetDic = std::move(remote.assets);
+            CheckUpdate();
+            co_return;
+        }
+        CLRLog::Error(clrLogType::AA_Other, "Kodex > 未找到远程更新清单， path: " + url);
+    }
+    CLRLog::Error(clrLogType::AA_Other, "Kodex > 下载远程资源清单失败");
+    FailRun();
+}
+
+bool CLRAssetDownloader::IsOnDisk(const std::string& name, std::int64_t size) const
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(LocalFilePath(name), error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return false;
+    }
+    const std::uintmax_t length = std::filesystem::file_size(LocalFilePath(name), error);
+    return !error && static_cast<std::int64_t>(length) == size;
+}
+
+void CLRAssetDownloader::CheckUpdate()
+{
+    std::unordered_set<std::string> firstPackage;
+    if (m_CheckFirstPackage && CLRConsts::downloadWhilePlay) {
+        firstPackage = FirstPackageNames();
+    }
+    const bool filter = !isCLR && m_CheckFirstPackage && !firstPackage.empty();
+    Engine::ConsoleLog::Info("CLR首包检测: {0} 首包文件数量： {1}",
+                             {filter ? "True" : "False", static_cast<std::int64_t>(firstPackage.size())});
+
+    for (const CLRUpdateObject& remote : m_RemoteAssetDic) {
+        if (filter && !firstPackage.contains(remote.name)) {
+            continue;
+        }
+        // A journal line describes the disk better than the local manifest: it was written by
+        // the run that changed the file.
+        if (const CLRUpdateObject* journal = mLocalTempAssetDic.Find(remote.name);
+            journal != nullptr && journal->fileState != CLRFileState::Normal) {
+            if (journal->fileState == CLRFileState::Delete) {
+                mAssetListToAdd.push_back(remote);
+            } else if (SameDigest(journal->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, remote.size)) {
+                m_DownloadAssetDic.Set(remote);
+            } else {
+                mAssetListToUpd.push_back(remote);
+            }
+            continue;
+        }
+        if (const CLRUpdateObject* local = mLocalAssetDic.Find(remote.name)) {
+            if (SameDigest(local->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, local->size)) {
+                m_DownloadAssetDic.Set(remote);
+            } else {
+                mAssetListToUpd.push_back(remote);
+            }
+            continue;
+        }
+        mAssetListToAdd.push_back(remote);
+    }
+
+    if (m_ShowComfirm) {
+        for (const CLRUpdateObject& local : mLocalAssetDic) {
+            const CLRUpdateObject* journal = mLocalTempAssetDic.Find(local.name);
+            if (journal != nullptr && journal->fileState == CLRFileState::Delete) {
+                continue;
+            }
+            if (m_RemoteAssetDic.ContainsKey(local.name)) {
+                continue;
+            }
+            mAssetListToDel.push_back(local);
+        }
+    }
+
+    if (m_JustGetSize) {
+        mOnPreviewDownloadSize(CalculateUpdSize());
+    } else {
+        ShowUpdateAlertDialog();
+    }
+}
+
+std::int64_t CLRAssetDownloader::CalculateUpdSize()
+{
+    std::int64_t size = 0;
+    for (const CLRUpdateObject& record : mAssetListToAdd) {
+        size += record.size;
+    }
+    for (const CLRUpdateObject& record : mAssetListToUpd) {
+        size += record.size;
+    }
+    // Files an interrupted run fetched for a version that no longer lists them. Only in
+    // foreground mode, which alone deletes; a name the local manifest holds is already queued.
+    if (m_ShowComfirm) {
+        for (const CLRUpdateObject& journal : mLocalTempAssetDic) {
+            if (IsFetched(journal.fileState) && !m_RemoteAssetDic.ContainsKey(journal.name) &&
+                !mLocalAssetDic.ContainsKey(journal.name)) {
+                mAssetListToDel.push_back(journal);
+            }
+        }
+    }
+    std::int64_t present = 0;
+    for (const CLRUpdateObject& record : m_DownloadAssetDic) {
+        present += record.size;
+    }
+    m_totalUpSize = present + size;
+    return size;
+}
+
+void CLRAssetDownloader::ShowUpdateAlertDialog()
+{
+    const std::int64_t size = CalculateUpdSize();
+    if (size != 0 || !mAssetListToDel.empty()) {
+        StartUpdate();
+        return;
+    }
+    OnDownloadComplete();
+}

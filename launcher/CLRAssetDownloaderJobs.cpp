@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "cslib/security/CMd5.h"
+#include "engine/core/Routine.h"
+#include "engine/host/ConsoleLog.h"
+#include "engine/net/WebRequest.h"
+#include "launcher/CLRAssetDownloader.h"
+#include "launcher/CLRDownloadHandlerFile.h"
+#include "launcher/CLRLog.h"
+#include "launcher/CLRManifest.h"
+#include "launcher/CLRTempManifest.h"
+
+namespace {
+
+bool SameDigest(const std::string& left, const std::string& right)
+{
+    return std::ranges::equal(left, right, [](char a, char b) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+// Frames between two samples of a transfer's received bytes.
+constexpr int kSampleFrames = 10;
+
+}  // namespace
+
+std::int32_t CLRAssetDownloader::DownloadTimeout(std::int64_t size, bool firstAttempt)
+{
+    const std::int32_t mebibytes = static_cast<std::int32_t>(size) / 1048576;
+    return firstAttempt ? std::max(30 * mebibytes, 60) : std::max(50 * mebibytes, 120);
+}
+
+std::string CLRAssetDownloader::LocalFilePath(const std::string& name) const { return CombinePath(m_LocalBasePath, name); }
+
+Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject record)
+{
+    if (!CLRManifest::IsSafeName(record.name)) {
+        // The readers drop such names; a record built elsewhere never reaches the disk either.
+        CLRLog::Error(clrLogType::AA_Other, "热更新> 不安全的文件名: {0}", {record.name});
+        EndDownloadJob(record, false, {});
+        co_return;
+    }
+    const std::string url = CombinePath(m_RemoteBasePath, "version_" + record.version + "/" + record.name);
+    const std::string savePath = LocalFilePath(record.name);
+    // The installed file stays until a verified replacement is renamed over it.
+    bool verified = false;
+    CLRUpdateObject finished = record;
+    for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
+        const std::int32_t timeout = DownloadTimeout(record.size, attempt == 0);
+        Engine::ConsoleLog::Info("开始下载资源， 大小：{0}， timeout :{1} 秒, url :{2}",
+                                 {GetDisplaySizeStr(static_cast<float>(record.size)), timeout, url});
+        auto handler = std::make_shared<CLRDownloadHandlerFile>(savePath, 1024);
+        auto request = std::make_unique<Engine::WebRequest>(url, timeout, handler);
+        request->Send();
+        int frames = 0;
+        std::int32_t seen = 0;
+        while (!request->IsDone()) {
+            co_await Engine::NextFrame{};
+            if (!*alive) {
+                co_return;
+            }
+            const std::int32_t received = handler->Received();
+            m_receivedSinceReport += received - seen;
+            seen = received;
+            if (++frames % kSampleFrames == 0) {
+                mDownloadedSizeHalfSecond += handler->GetDeltaReceived();
+            }
+        }
+        m_receivedSinceReport += handler->Received() - seen;
+        if (!request->Error().empty()) {
+            request->Dispose();
+            handler->Discard();
+            continue;
+        }
+        request->Dispose();
+        handler->CloseStream();
+        const std::string digest = CSLib::Security::CMd5::EncodeFile(handler->PartPath());
+        if (digest.empty() || !SameDigest(digest, record.HashOrMD5)) {
+            // A wrong body is not fetched again at once: it waits for the user's retry.
+            handler->Discard();
+            break;
+        }
+        // Before the rename, the journal says the name is not to be trusted: killed after the
+        // rename but before the batch that records it, the next run fetches it again.
+        CLRUpdateObject mark = record;
+        mark.fileState = CLRFileState::Delete;
+        const std::array<CLRUpdateObject, 1> marks{mark};
+        if (!CLRTempManifest::AppendTempManifest(m_TempManifestPath, marks)) {
+            handler->Discard();
+            break;
+        }
+        if (!handler->Commit()) {
+            break;
+        }
+        verified = true;
+        break;
+    }
+    finished.fileState = CLRFileState::Update;
+    EndDownloadJob(record, verified, std::move(finished));
+}
+
+void CLRAssetDownloader::EndDownloadJob(const CLRUpdateObject& record, bool verified, CLRUpdateObject finished)
+{
+    if (auto at = std::ranges::find(mCurrentLoadingList, record); at != mCurrentLoadingList.end()) {
+        mCurrentLoadingList.erase(at);
+    }
+    if (verified) {
+        mDownloadedSize += record.size;
+        m_DownloadAssetDic.Set(record);
+        m_DownloadedAssetList.push_back(record.name);
+        mStepLoadingList.push_back(std::move(finished));
+    } else if (CLRManifest::IsSafeName(record.name)) {
+        mAssetListWaitforRetry.push_back(record);
+    }
+    // The freed slot is taken in this frame, not at the next scheduler step.
+    if (mIsUpdateEnabled && !m_IsPause) {
+        StartJobs();
+    }
+}
+
+Engine::Routine CLRAssetDownloader::DoDeleteLocalAsset(Alive alive, CLRUpdateObject record)
+{
+    if (CLRManifest::IsSafeName(record.name)) {
+        const std::string path = LocalFilePath(record.name);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            if (std::filesystem::remove(path, error)) {
+                CLRUpdateObject deleted = record;
+                deleted.fileState = CLRFileState::Delete;
+                mStepLoadingList.push_back(std::move(deleted));
+            } else {
+                CLRLog::Error(clrLogType::AA_Other, "热更新> 删除文件失败: {0} {1}", {path, error.message()});
+            }
+        }
+    }
+    if (auto at = std::ranges::find(mCurrentDeleteList, record); at != mCurrentDeleteList.end()) {
+        mCurrentDeleteList.erase(at);
+    }
+    co_await Engine::NextFrame{};
+    (void)alive;
+}
