@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# A content server on loopback made of nginx: two download lines (plain HTTP, each from its own
-# folder, so a test can break one line only) and the version-control endpoint over HTTPS with a
-# server certificate from a test CA made on the spot. Runs as the calling user with its own
+# A content server on loopback made of nginx: two download lines (each from its own folder, so a
+# test can break one line only) and the version-control endpoint, all over HTTPS with a server
+# certificate from a test CA made on the spot (line roots carry no scheme, so clients use HTTPS). Runs as the calling user with its own
 # prefix; as root, nginx's workers run as root too so they can read the folders.
 #
 #   scripts/cdn.sh start WORK LINE1_ROOT LINE2_ROOT CONFIG_ROOT   # prints the addresses, writes WORK/cdn.env
 #   scripts/cdn.sh stop WORK
 #
-# WORK/cdn.env holds LINE1, LINE2 (host:port, no scheme), CONFIG_HOST (localhost:port), CA_FILE
+# WORK/cdn.env holds LINE1, LINE2 (localhost:port, no scheme), CONFIG_HOST (localhost:port), CA_FILE
 # (give it to the player as PELAGO_EXTRA_CA) and ACCESS_LOG ("port status bytes uri" per request).
 # Ports are free ones picked at start; CDN_PORTS="p1 p2 p3" fixes them.
 set -euo pipefail
@@ -71,22 +71,19 @@ http {
     keepalive_requests 100000;
     sendfile on;
     tcp_nodelay on;
-    server { listen 127.0.0.1:${ports[0]}; root $(cd "$line1" && pwd); }
-    server { listen 127.0.0.1:${ports[1]}; root $(cd "$line2" && pwd); }
-    server {
-        listen 127.0.0.1:${ports[2]} ssl;
-        server_name localhost;
-        ssl_certificate $work/tls/server.pem;
-        ssl_certificate_key $work/tls/server.key;
-        root $(cd "$config" && pwd);
-    }
+    ssl_certificate $work/tls/server.pem;
+    ssl_certificate_key $work/tls/server.key;
+    ssl_session_cache shared:cdn:1m;
+    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); }
+    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); }
+    server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); }
 }
 CONF
     "$nginx_bin" -p "$work" -c "$work/nginx.conf" 2>"$work/logs/start.log" ||
         { cat "$work/logs/start.log" >&2; die "nginx did not start"; }
     local ready=""
     for _ in $(seq 1 100); do
-        if curl -s -o /dev/null "http://127.0.0.1:${ports[0]}/" &&
+        if curl -s -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[0]}/" &&
             curl -s -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[2]}/"; then
             ready=yes
             break
@@ -95,8 +92,8 @@ CONF
     done
     [[ -n "$ready" ]] || { cat "$work/logs/error.log" >&2; die "nginx does not answer"; }
     cat >"$work/cdn.env" <<ENV
-LINE1=127.0.0.1:${ports[0]}
-LINE2=127.0.0.1:${ports[1]}
+LINE1=localhost:${ports[0]}
+LINE2=localhost:${ports[1]}
 CONFIG_HOST=localhost:${ports[2]}
 CA_FILE=$work/tls/ca.pem
 ACCESS_LOG=$work/logs/access.log
