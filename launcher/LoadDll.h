@@ -67,6 +67,22 @@ protected:
     void Update() override;
 
 private:
+    // Where a hot-update file was found, as it is stored there (encrypted).
+    struct StoredFile {
+        std::vector<std::uint8_t> bytes;
+        std::string place;      // the path it was read from, for log lines
+        bool persistent = false; // P/assets/Kodex, else the package's Kodex folder
+    };
+
     Engine::Routine StartUpdatePhase();
     static void LoadMetadataForAOTAssemblies();
+    static std::optional<StoredFile> ReadStoredFile(const std::string& lowerName);
+    static std::optional<std::vector<std::uint8_t>> ReadSignature(const StoredFile& file, const std::string& lowerName);
+    static std::optional<std::vector<std::uint8_t>> Decrypt(const std::vector<std::uint8_t>& bytes);
+    bool LoadGameModule();
+    void OfferRetry();
+
+    // The update manager raises onComplete from its own routine: it is released one frame later,
+    // not while that routine is still inside it.
+    std::unique_ptr<CLRUpdateMgr> m_retiredUpdateMgr;
 };
