@@ -18,6 +18,7 @@
 #include "engine/world/Screen.h"
 #include "engine/world/SpriteRenderer.h"
 #include "launcher/CLRPlatformPaths.h"
+#include "launcher/LoadDll.h"
 
 namespace fs = std::filesystem;
 using CSLib::Utility::DateTime;
@@ -119,6 +120,16 @@ SceneObject* CLRUtil::Clone(const SceneObject* templateObject)
 const SceneObject* CLRUtil::LoadTemplate(std::string_view fullName)
 {
     return Engine::BuiltInTemplates::Load(fullName);
+}
+
+SceneObject* CLRUtil::LoadInstantiate(std::string_view fullName)
+{
+    if (fullName.empty()) {
+        Engine::ConsoleLog::Error("fullName is invalid !!");
+        return nullptr;
+    }
+    const SceneObject* found = fullName == "FixedUI/UIRoot" ? LoadDll::LoadFixedUI("UIRoot.prefab") : LoadTemplate(fullName);
+    return found == nullptr ? nullptr : Clone(found);
 }
 
 std::optional<Engine::Sprite> CLRUtil::LoadSpriteFromGO(const SceneObject* spriteGo)

@@ -55,6 +55,10 @@ public:
     // Scene objects.
     static Engine::SceneObject* Clone(const Engine::SceneObject* templateObject);
     static const Engine::SceneObject* LoadTemplate(std::string_view fullName);
+    // A new copy of the template fullName: "FixedUI/UIRoot" from the fixed-UI bundle
+    // (LoadDll::LoadFixedUI("UIRoot.prefab")), every other name a built-in template. Null, with
+    // the error "fullName is invalid !!" for an empty name, when there is no such template.
+    static Engine::SceneObject* LoadInstantiate(std::string_view fullName);
     static std::optional<Engine::Sprite> LoadSpriteFromGO(const Engine::SceneObject* spriteGo);
     static Engine::Transform* FindRecursive(const Engine::Transform* parent, std::string_view name, bool incInactive);
     static Engine::SceneObject* FindObject(const Engine::SceneObject* obj, std::string_view name);
