@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The whole system at work on loopback: builds the release, publishes the sample game (v1 into an
+# application package, v2 onto a CDN folder), serves it with nginx (two download lines and the
+# version-control endpoint, all HTTPS with a test CA made on the spot), boots a fresh client
+# headless through the update into the game, then boots it again (up to date: it enters at once).
+#
+#   scripts/demo.sh            # DEMO_WORK=dir to keep the run elsewhere than build/demo
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work="${DEMO_WORK:-$root/build/demo}"
+build="$root/build/release"
+jobs="${DEMO_JOBS:-$(nproc)}"
+
+say() { printf '\n== %s\n' "$*"; }
+die() { echo "demo: $*" >&2; exit 1; }
+
+say "Installing what is missing"
+"$root/scripts/setup.sh"
+
+say "Building the release (player, content tool, sample game)"
+cd "$root"
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake --preset release >/dev/null
+fi
+cmake --build "$build" --parallel "$jobs" --target pelago-player pelago-content demo_game_v1 demo_game_v2 >"$build/demo-build.log" 2>&1 ||
+    { grep -E "error|FAILED" "$build/demo-build.log" | head -20 >&2; die "the build failed (see $build/demo-build.log)"; }
+
+rm -rf "$work"
+mkdir -p "$work/config-files"
+server="$work/server"
+cleanup() { "$root/scripts/cdn.sh" stop "$server" 2>/dev/null || true; }
+trap cleanup EXIT
+
+say "Publishing the sample game: v1 for the package, v1 and v2 onto the CDN folder"
+python3 "$root/demo/sample_content.py" code "$work" --bin "$build/bin" --lib "$build/lib"
+
+say "Serving the CDN on loopback"
+"$root/scripts/cdn.sh" start "$server" "$work/cdn-files" "$work/cdn-files" "$work/config-files" | sed 's/^/   /'
+# shellcheck disable=SC1091
+source "$server/cdn.env"
+
+say "Building the application package"
+package=$(python3 "$root/demo/sample_content.py" package "$work" --bin "$build/bin" --env "$server/cdn.env")
+echo "   $package"
+
+run_client() {
+    local label=$1
+    local before
+    before=$(wc -l <"$ACCESS_LOG")
+    say "$label"
+    local status=0
+    PELAGO_EXTRA_CA="$CA_FILE" "$build/bin/pelago-player" "$package" --headless \
+        --data-dir "$work/data" --settings "$work/settings.json" 2>>"$work/player.log" || status=$?
+    local requests
+    requests=$(($(wc -l <"$ACCESS_LOG") - before))
+    echo "   player exit status $status, $requests requests to the server"
+    [[ $status -eq 0 ]] || die "the client did not reach the game (log: $work/player.log)"
+}
+
+run_client "First start of a fresh client: update from v1 to v2, then the game"
+run_client "Second start: up to date, the game is entered at once"
+
+say "Done"
+echo "   data directory (P):   $work/data"
+echo "   client logs:          $work/player.log, $work/data/Log/"
+echo "   server access log:    $ACCESS_LOG"
