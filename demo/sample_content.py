@@ -116,24 +116,25 @@ def read_env(path):
     return values
 
 
-def write_config(work, bin_dir, cs_version, lines, config_root=None):
+def write_config(work, bin_dir, cs_version, lines, config_root=None, game_version=PACKAGE_VERSION):
     """The version-control document the client asks for; cs_md5 is the digest of that version's
     manifest, so a republished version is noticed."""
     config_root = config_root or os.path.join(work, "config-files")
     manifest = os.path.join(work, "cdn-files", "Kodex", f"version_{cs_version}", "ResourceManifest_hash.txt")
     args = ["config", "--root", config_root, "--opgameid", OP_GAME_ID, "--opid", OP_ID,
-            "--version", PACKAGE_VERSION.split("+")[0], "--cs-version", str(cs_version), "--cs-md5", md5_of(manifest)]
+            "--version", game_version.split("+")[0], "--cs-version", str(cs_version), "--cs-md5", md5_of(manifest)]
     for line in lines:
         args += ["--line", line]
     run_tool(bin_dir, *args)
     return config_root
 
 
-def package(work, bin_dir, env, lines=None, config_version=2, out=None):
-    """The application package of v1, pointing at the server of `env`."""
+def package(work, bin_dir, env, lines=None, config_version=2, out=None, game_version=PACKAGE_VERSION):
+    """The application package of v1, pointing at the server of `env`; `game_version` is the
+    packaged game version with its build number (a newer build replaces an installation)."""
     public_key = make_keys(work, bin_dir)
     lines = lines or [env["LINE1"], env["LINE2"]]
-    write_config(work, bin_dir, config_version, lines)
+    write_config(work, bin_dir, config_version, lines, game_version=game_version)
 
     assets = os.path.join(work, "package-assets")
     shutil.rmtree(assets, ignore_errors=True)
@@ -141,6 +142,8 @@ def package(work, bin_dir, env, lines=None, config_version=2, out=None):
     shutil.copyfile(os.path.join(work, "cdn-files", "Kodex", "version_1", "ResourceManifest_hash.txt"),
                     os.path.join(assets, "KodexManifest.txt"))
     shutil.copytree(os.path.join(work, "code_v1"), os.path.join(assets, "Kodex"))
+    with open(os.path.join(assets, "game_ver.txt"), "w", encoding="utf-8") as stream:
+        stream.write(game_version + "\n")
 
     settings = {
         "versionUrl": env["CONFIG_HOST"],
@@ -153,7 +156,7 @@ def package(work, bin_dir, env, lines=None, config_version=2, out=None):
     with open(settings_file, "w", encoding="utf-8") as stream:
         json.dump(settings, stream, indent=2)
     out = out or os.path.join(work, "sample.pkg")
-    run_tool(bin_dir, "package", "--out", out, "--app-id", APP_ID, "--version", PACKAGE_VERSION,
+    run_tool(bin_dir, "package", "--out", out, "--app-id", APP_ID, "--version", game_version,
              "--build-settings", settings_file, "--assets", assets, "--scenes", os.path.join(DEMO, "package", "scenes"))
     return out
 

@@ -9,7 +9,8 @@
 #
 # WORK/cdn.env holds LINE1, LINE2 (localhost:port, no scheme), CONFIG_HOST (localhost:port), CA_FILE
 # (give it to the player as PELAGO_EXTRA_CA) and ACCESS_LOG ("port status bytes uri" per request).
-# Ports are free ones picked at start; CDN_PORTS="p1 p2 p3" fixes them.
+# Ports are free ones picked at start; CDN_PORTS="p1 p2 p3" fixes them. CDN_LIMIT_RATE="256k" slows
+# each download on the lines (nginx's limit_rate), so a test can stop a client in mid-update.
 set -euo pipefail
 
 die() { echo "cdn: $*" >&2; exit 1; }
@@ -49,7 +50,8 @@ start() {
 
     local ports
     read -r -a ports <<<"${CDN_PORTS:-$(free_port) $(free_port) $(free_port)}"
-    local user_line=""
+    local user_line="" rate_line=""
+    [[ -n "${CDN_LIMIT_RATE:-}" ]] && rate_line="limit_rate ${CDN_LIMIT_RATE};"
     [[ $(id -u) -eq 0 ]] && user_line="user root;"
     cat >"$work/nginx.conf" <<CONF
 $user_line
@@ -74,8 +76,8 @@ http {
     ssl_certificate $work/tls/server.pem;
     ssl_certificate_key $work/tls/server.key;
     ssl_session_cache shared:cdn:1m;
-    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); }
-    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); }
+    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); $rate_line }
+    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); $rate_line }
     server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); }
 }
 CONF

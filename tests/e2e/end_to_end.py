@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""End-to-end runs: pelago-player on a package built by pelago-content, against nginx on
+loopback (two download lines, the version-control endpoint over HTTPS with a test CA).
+
+    python3 tests/e2e/end_to_end.py --bin BUILD/bin --lib BUILD/lib [TestClass.test_name ...]
+"""
+import argparse
+import glob
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "demo"))
+import sample_content as content  # noqa: E402
+
+BIN = LIB = None
+CDN = os.path.join(ROOT, "scripts", "cdn.sh")
+MANIFEST = "ResourceManifest_hash.txt"
+QUICK_MAIN = {"name": "Main", "objects": [{"name": "Game", "components": [
+    {"type": "DemoMainScene", "fields": {"quitAfterFrames": 3}}]}]}
+
+
+def read_manifest(path):
+    records = {}
+    with open(path, encoding="utf-8") as stream:
+        for line in stream:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 4:
+                records[fields[0]] = (fields[1], fields[2], int(fields[3]))
+    return records
+
+
+class Server:
+    """nginx serving two line folders and a configuration folder; the lines start as copies of
+    the published CDN folder so a test may break one of them."""
+
+    def __init__(self, work, limit_rate=None):
+        self.work = work
+        self.line1 = os.path.join(work, "line1")
+        self.line2 = os.path.join(work, "line2")
+        self.config = os.path.join(work, "config-files")
+        for line in (self.line1, self.line2):
+            shutil.rmtree(line, ignore_errors=True)
+            shutil.copytree(os.path.join(work, "cdn-files"), line)
+        os.makedirs(self.config, exist_ok=True)
+        env = dict(os.environ)
+        if limit_rate:
+            env["CDN_LIMIT_RATE"] = limit_rate
+        self.folder = os.path.join(work, "server")
+        subprocess.run([CDN, "start", self.folder, self.line1, self.line2, self.config], check=True,
+                       stdout=subprocess.DEVNULL, env=env)
+        self.env = content.read_env(os.path.join(self.folder, "cdn.env"))
+
+    def stop(self):
+        subprocess.run([CDN, "stop", self.folder], check=False)
+
+    def requests(self):
+        """(port, status, uri) of every request so far."""
+        with open(self.env["ACCESS_LOG"], encoding="utf-8") as stream:
+            lines = [line.split() for line in stream]
+        return [(fields[0], fields[1], fields[3]) for fields in lines if len(fields) == 4]
+
+    def port(self, line):
+        return self.env["LINE1" if line == 1 else "LINE2"].rsplit(":", 1)[1]
+
+
+class Client:
+    """One installation: a data directory and a settings file of its own."""
+
+    def __init__(self, work, package, server, name="client"):
+        self.package = package
+        self.data = os.path.join(work, name, "data")
+        self.settings = os.path.join(work, name, "settings.json")
+        self.env = dict(os.environ, PELAGO_EXTRA_CA=server.env["CA_FILE"])
+        os.makedirs(os.path.dirname(self.data), exist_ok=True)
+
+    def command(self, answers=(), extra=()):
+        command = [os.path.join(BIN, "pelago-player"), self.package, "--headless", "--data-dir", self.data,
+                   "--settings", self.settings, *extra]
+        for answer in answers:
+            command += ["--answer", answer]
+        return command
+
+    def run(self, answers=(), env=None, timeout=300):
+        result = subprocess.run(self.command(answers), env=dict(self.env, **(env or {})), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, timeout=timeout, stdin=subprocess.DEVNULL)
+        return result.returncode, result.stdout, result.stderr
+
+    def kodex(self):
+        return os.path.join(self.data, "assets", "Kodex")
+
+    def journal_names(self):
+        """Names the journal records as fetched and verified (the last complete line of a name wins)."""
+        path = os.path.join(self.data, "tempKodexManifest.txt")
+        if not os.path.isfile(path):
+            return set()
+        with open(path, encoding="utf-8", errors="replace") as stream:
+            text = stream.read()
+        states = {}
+        for line in text[: text.rfind("\n") + 1].splitlines():
+            fields = line.split("\t")
+            if len(fields) == 3:
+                states[fields[0]] = fields[2]
+        return {name for name, state in states.items() if state in ("1", "2", "Add", "Update")}
+
+
+class EndToEnd(unittest.TestCase):
+    limit_rate = None
+    extra_v2 = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="pelago-e2e-")
+        os.chmod(cls.work, 0o755)
+        content.code(cls.work, BIN, LIB, extra_v2=cls.extra_v2, main_scene=QUICK_MAIN)
+        cls.server = Server(cls.work, cls.limit_rate)
+        cls.v1 = read_manifest(os.path.join(cls.work, "cdn-files", "Kodex", "version_1", MANIFEST))
+        cls.v2 = read_manifest(os.path.join(cls.work, "cdn-files", "Kodex", "version_2", MANIFEST))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.name = self.id().rsplit(".", 1)[-1]
+
+    def make_package(self, lines=None, config_version=2, game_version=content.PACKAGE_VERSION, tag=""):
+        out = os.path.join(self.work, f"{self.name}{tag}.pkg")
+        return content.package(self.work, BIN, self.server.env, lines=lines, config_version=config_version,
+                               out=out, game_version=game_version)
+
+    def assert_entered(self, result, version):
+        status, stdout, stderr = result
+        self.assertEqual(status, 0, f"player failed:\n{stdout}\n{stderr[-4000:]}")
+        self.assertIn(f"entered main scene, game version {version}", stdout)
+
+    def assert_installed(self, client, manifest):
+        """Every file of the manifest the installation holds in P has the manifest's bytes."""
+        for name, (_, digest, size) in manifest.items():
+            path = os.path.join(client.kodex(), name)
+            if os.path.exists(path):
+                self.assertEqual(os.path.getsize(path), size, name)
+                self.assertEqual(content.md5_of(path), digest, name)
+
+    def kodex_requests(self, since=0):
+        return [uri for _, status, uri in self.server.requests()[since:] if "/Kodex/" in uri]
+
+
+class UpdateFlow(EndToEnd):
+    def test_fresh_install_updates_and_the_second_run_enters_at_once(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        self.assert_entered(client.run(), "2.0.0")
+        self.assert_installed(client, self.v2)
+        before = len(self.server.requests())
+        self.assert_entered(client.run(), "2.0.0")
+        self.assertEqual(self.kodex_requests(before), [], "an up-to-date client fetched files")
+
+    def test_a_newer_build_of_the_package_wipes_and_seeds_again(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        self.assert_entered(client.run(), "2.0.0")
+        marker = os.path.join(client.data, "left-by-the-old-build.txt")
+        with open(marker, "w") as stream:
+            stream.write("x")
+        client.package = self.make_package(game_version="1.0.0+2", tag="-build2")
+        before = len(self.server.requests())
+        result = client.run()
+        self.assert_entered(result, "2.0.0")
+        self.assertFalse(os.path.exists(marker), "the persistent directory was not wiped")
+        with open(os.path.join(client.data, "game_ver.txt"), encoding="utf-8") as stream:
+            self.assertEqual(stream.read().strip(), "1.0.0+2")
+        self.assertNotEqual(self.kodex_requests(before), [], "the wiped installation was not updated again")
+
+    def test_line_1_refusing_connections_continues_on_line_2(self):
+        with socket_port() as port:
+            closed = f"localhost:{port}"
+        client = Client(self.work, self.make_package(lines=[closed, self.server.env["LINE2"]]), self.server, self.name)
+        status, stdout, stderr = client.run(answers=["继续", "重试", "重试", "重试"])
+        self.assert_entered((status, stdout, stderr), "2.0.0")
+        self.assertIn("无法与蜥蜴列车站取得联系，请重新尝试", stdout)
+        self.assert_installed(client, self.v2)
+
+    def test_a_file_corrupted_on_line_1_only_is_fetched_from_line_2(self):
+        name = "main.dat"
+        path = os.path.join(self.server.line1, "Kodex", "version_2", name)
+        original = open(path, "rb").read()
+        try:
+            with open(path, "wb") as stream:
+                stream.write(b"X" + original[1:])
+            client = Client(self.work, self.make_package(), self.server, self.name)
+            before = len(self.server.requests())
+            status, stdout, stderr = client.run(answers=["重试"])
+            self.assert_entered((status, stdout, stderr), "2.0.0")
+            self.assertIn("列车资源下载失败，请重新尝试", stdout)
+            self.assert_installed(client, self.v2)
+            line2 = [uri for port, _, uri in self.server.requests()[before:] if port == self.server.port(2)]
+            self.assertTrue(any(uri.endswith("/" + name) for uri in line2), line2)
+        finally:
+            with open(path, "wb") as stream:
+                stream.write(original)
+
+    def test_the_version_endpoint_down_asks_and_continues_once_it_is_back(self):
+        package = self.make_package()
+        config_files = sorted(glob.glob(os.path.join(self.server.config, "**", "*.json"), recursive=True))
+        self.assertEqual(len(config_files), 1)
+        hidden = config_files[0] + ".hidden"
+        os.rename(config_files[0], hidden)
+        client = Client(self.work, package, self.server, self.name)
+        before = len(self.server.requests())
+        process = subprocess.Popen(client.command(extra=["--answers-from-stdin"]), env=client.env, text=True,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        output = []
+        reader = threading.Thread(target=lambda: output.extend(iter(process.stdout.readline, "")), daemon=True)
+        reader.start()
+        errors = []
+        threading.Thread(target=lambda: errors.extend(iter(process.stderr.readline, "")), daemon=True).start()
+        try:
+            deadline = time.time() + 120
+            while not any("无法与蜥蜴列车站中心取得联系" in line for line in output):
+                self.assertIsNone(process.poll(), "".join(output) + "".join(errors[-50:]))
+                self.assertLess(time.time(), deadline, "no retry dialog:\n" + "".join(output))
+                time.sleep(0.05)
+            config_requests = [uri for _, _, uri in self.server.requests()[before:] if uri.endswith(".json")]
+            self.assertEqual(len(config_requests), 3, config_requests)
+            os.rename(hidden, config_files[0])
+            process.stdin.write("重试\n")
+            process.stdin.flush()
+            process.wait(timeout=120)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            if os.path.exists(hidden):
+                os.rename(hidden, config_files[0])
+        reader.join(timeout=5)
+        self.assert_entered((process.returncode, "".join(output), "".join(errors)), "2.0.0")
+
+    def test_too_little_free_space_shows_the_storage_dialog(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        status, stdout, _ = client.run(answers=["确认"], env={"PELAGO_FREE_SPACE_MIB": "0"})
+        self.assertIn("您的设备可用存储空间不足", stdout)
+        self.assertNotEqual(status, 0, "quitting from the storage dialog is not a success")
+        self.assertNotIn("entered main scene", stdout)
+
+
+def data_files(count, low, high, seed):
+    rng = random.Random(seed)
+    return {f"data/{index:04d}.bin": rng.randbytes(rng.randint(low, high)) for index in range(count)}
+
+
+class Interruptions(EndToEnd):
+    # Slow lines, so a client stopped at a random moment is mostly stopped in mid-update.
+    limit_rate = "128k"
+    extra_v2 = data_files(300, 8 << 10, 32 << 10, 20261223)
+
+    def test_killed_ten_times_in_mid_update_it_finishes_right_and_never_refetches_journaled_files(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        outside = self.snapshot_outside(client)
+        rng = random.Random(7)
+        journaled = set()
+        for attempt in range(10):
+            before = len(self.server.requests())
+            process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            time.sleep(rng.uniform(0.3, 1.5))
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+            self.assertEqual(self.fetched(before, journaled), [], f"run {attempt} fetched journaled files again")
+            self.assert_installed(client, self.v2_or_v1(client))
+            journaled |= client.journal_names()
+        before = len(self.server.requests())
+        self.assert_entered(client.run(), "2.0.0")
+        self.assertEqual(self.fetched(before, journaled), [], "the last run fetched journaled files again")
+        for name, (_, digest, _) in self.v2.items():
+            path = os.path.join(client.kodex(), name)
+            if name in self.v1 and self.v1[name][1] == digest and not os.path.exists(path):
+                continue  # unchanged since the packaged version: read from the package
+            self.assertEqual(content.md5_of(path), digest, name)
+        self.assertEqual(self.snapshot_outside(client), outside, "files outside the data directory changed")
+
+    def test_rollback_after_an_interrupted_update_ends_with_exactly_the_old_bytes(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        deadline = time.time() + 60
+        while len(client.journal_names()) < 5 and time.time() < deadline and process.poll() is None:
+            time.sleep(0.05)
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        self.assertTrue(client.journal_names(), "the interrupted run journaled nothing")
+        try:
+            content.write_config(self.work, BIN, 1, [self.server.env["LINE1"], self.server.env["LINE2"]])
+            self.assert_entered(client.run(), "1.0.0")
+        finally:
+            content.write_config(self.work, BIN, 2, [self.server.env["LINE1"], self.server.env["LINE2"]])
+        for name in os.listdir(client.kodex()) if os.path.isdir(client.kodex()) else []:
+            path = os.path.join(client.kodex(), name)
+            if os.path.isfile(path):
+                self.assertIn(name, self.v1, f"{name} of version 2 was left behind")
+                self.assertEqual(content.md5_of(path), self.v1[name][1], name)
+
+    def fetched(self, since, names):
+        """Requests since `since` for files of `names` ("/Kodex/version_<V>/<name>")."""
+        return [uri for uri in self.kodex_requests(since) if uri.split("/", 3)[-1] in names]
+
+    def v2_or_v1(self, client):
+        """Files in P are either still v1's (not yet replaced) or v2's verified bytes."""
+        merged = {}
+        for name, record in self.v2.items():
+            path = os.path.join(client.kodex(), name)
+            if os.path.exists(path) and name in self.v1 and content.md5_of(path) == self.v1[name][1]:
+                merged[name] = self.v1[name]
+            else:
+                merged[name] = record
+        return merged
+
+    def snapshot_outside(self, client):
+        state = {}
+        for dirpath, _, files in os.walk(self.work):
+            if dirpath.startswith(client.data) or dirpath.startswith(self.server.folder):
+                continue
+            for name in files:
+                path = os.path.join(dirpath, name)
+                if path == client.settings:
+                    continue
+                info = os.stat(path)
+                state[path] = (info.st_size, info.st_mtime_ns)
+        return state
+
+
+class socket_port:
+    """A loopback port nothing listens on."""
+
+    def __enter__(self):
+        import socket
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        return self.socket.getsockname()[1]
+
+    def __exit__(self, *exc):
+        self.socket.close()
+
+
+def main():
+    global BIN, LIB
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--lib", required=True)
+    args, rest = parser.parse_known_args()
+    BIN, LIB = os.path.abspath(args.bin), os.path.abspath(args.lib)
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
