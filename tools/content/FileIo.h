@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PelagoContent {
+
+// Small file helpers shared by the subcommands.
+//
+//   std::string error;
+//   if (!PelagoContent::WriteFileAtomically(path, bytes, 0644, error)) { fail(error); }
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::string& error);
+std::optional<std::string> ReadFileText(const std::filesystem::path& path, std::string& error);
+
+// Writes beside the target and renames over it, so a reader never sees half a file; the parent
+// folders are created. `mode` is the new file's permission bits.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, unsigned mode,
+                         std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, unsigned mode, std::string& error);
+
+// ASCII letters to lower case, as hot-update files are stored and looked up.
+std::string LowerAscii(std::string_view text);
+
+// True for one plain path segment: not empty, not "." or "..", no "..", no "/" or "\\", no
+// control character.
+bool IsPlainSegment(std::string_view text);
+
+// A temporary name beside `path` that no other process of this tool uses at the same time.
+std::filesystem::path SiblingTempPath(const std::filesystem::path& path, std::string_view tag);
+
+}  // namespace PelagoContent

@@ -1,0 +1,53 @@
+#include "tools/content/ToolLog.h"
+
+#include <iostream>
+#include <memory>
+#include <span>
+
+#include "cslib/utility/CDebugOut.h"
+#include "cslib/utility/Format.h"
+#include "engine/host/ConsoleLog.h"
+#include "udlib/utility/CDebugOut.h"
+
+namespace PelagoContent {
+
+namespace {
+
+class StderrOut : public CSLib::Utility::CDebugOut {
+public:
+    StderrOut() { SetWriteFile(false); }
+
+    void DisplayMsg(bool, LEVEL level, const std::string&, const CSLib::Utility::Value& strFormat,
+                    const std::vector<CSLib::Utility::Value>& aArgs) override
+    {
+        if (level < LEVEL::WARNING) {
+            return;
+        }
+        const std::string text =
+            aArgs.empty() ? strFormat.ToString()
+                          : CSLib::Utility::Format(strFormat.ToString(), std::span<const CSLib::Utility::Value>(aArgs));
+        std::cerr << (level == LEVEL::WARNING ? "warning: " : "error: ") << text << "\n";
+    }
+};
+
+// Engine console lines: its errors reach the user as the failing step's reason, and its info
+// lines are the engine's own chatter; only warnings are shown.
+void OnEngineMessage(const std::string& text, const std::string&, Engine::LogType type)
+{
+    if (type == Engine::LogType::Warning) {
+        std::cerr << "warning: " << text << "\n";
+    }
+}
+
+}  // namespace
+
+void InstallToolLog()
+{
+    Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(&OnEngineMessage));
+    // The launcher's log asks the engine-side output for its level, and that output makes itself
+    // the core default when first made: make it first, then put this one in its place.
+    UDLib::Utility::CDebugOut::Default();
+    CSLib::Utility::CDebugOut::SetDefault(std::make_shared<StderrOut>());
+}
+
+}  // namespace PelagoContent
