@@ -1,0 +1,438 @@
+#include "launcher/CLRAssetDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/storage/StoredSettings.h"
+#include "launcher/CLRUpdateString.h"
+#include "tests/launcher/support/DownloaderFixture.h"
+
+namespace {
+
+using LauncherTest::Asset;
+
+class CLRAssetDownloaderTest : public LauncherTest::DownloaderFixture {
+protected:
+    bool ErrorLogged(const std::string& text) const
+    {
+        const auto& errors = const_cast<CLRAssetDownloaderTest*>(this)->Log().errors;
+        return std::ranges::any_of(errors, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+};
+
+std::vector<Asset> Numbered(const std::string& prefix, int count, const std::string& tag)
+{
+    std::vector<Asset> assets;
+    for (int i = 0; i < count; ++i) {
+        assets.push_back({prefix + std::to_string(i) + ".dll", tag + " content of " + std::to_string(i) + std::string(2000, 'x')});
+    }
+    return assets;
+}
+
+TEST(CLRAssetDownloaderStatics, DisplaySizesAndTimeouts)
+{
+    EXPECT_EQ(CLRAssetDownloader::GetDisplaySizeStr(1048576.0f), "1024.0KB");
+    EXPECT_EQ(CLRAssetDownloader::GetDisplaySizeStr(1572864.0f), "1.5MB");
+    EXPECT_EQ(CLRAssetDownloader::GetDisplaySizeStr(512.0f), "0.5KB");
+
+    struct Case {
+        std::int64_t size;
+        std::int32_t first;
+        std::int32_t later;
+    };
+    const Case cases[] = {
+        {5 * 1048576, 150, 250}, {100 * 1024, 60, 120}, {0, 60, 120}, {2 * 1048576 - 1, 60, 120}, {10 * 1048576, 300, 500},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(CLRAssetDownloader::DownloadTimeout(each.size, true), each.first) << each.size;
+        EXPECT_EQ(CLRAssetDownloader::DownloadTimeout(each.size, false), each.later) << each.size;
+    }
+    const std::vector<int>* absent = nullptr;
+    const std::vector<int> some{1, 2, 3};
+    EXPECT_TRUE(CLRAssetDownloader::CloneList(absent).empty());
+    EXPECT_EQ(CLRAssetDownloader::CloneList(&some), some);
+}
+
+TEST_F(CLRAssetDownloaderTest, EqualManifestsPreviewZeroAndRewriteTheSameManifest)
+{
+    const std::vector<Asset> assets{{"a.dll", "alpha"}, {"sub/b.dll", "beta", "1"}};
+    Serve("/line1", assets);
+    Install(assets);
+
+    Preview();
+    ASSERT_TRUE(RunUntil([&] { return previewSize.has_value() || failures > 0; }));
+    EXPECT_EQ(previewSize, 0);
+    EXPECT_EQ(downloader->TotalUpSize(), 9);
+
+    downloader = MakeDownloader();
+    StartFull();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadLocalManifest(), Dictionary(assets));
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+    EXPECT_EQ(server.Count(FilePath("/line1", assets[0])), 0);
+    EXPECT_EQ(server.Count(FilePath("/line1", assets[1])), 0);
+    // The remote manifest's address defeats caches with a time stamp, so the path is queried once per run.
+    EXPECT_EQ(server.Count(ManifestPath("/line1")), 2);
+}
+
+TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
+{
+    const std::vector<Asset> stale = Numbered("stale", 4, "old");
+    const std::vector<Asset> fresh = Numbered("fresh", 12, "new");
+    Install(stale);
+    Serve("/line1", fresh);
+    server.SetDelay(std::chrono::milliseconds(60));
+    std::atomic<int> staleLeftAtFirstFile{-1};
+    server.OnRequest([&](const std::string& path) {
+        if (path.find("fresh") != std::string::npos && staleLeftAtFirstFile.load() < 0) {
+            int left = 0;
+            for (const Asset& asset : stale) {
+                left += std::filesystem::exists(LocalPath(asset.name)) ? 1 : 0;
+            }
+            staleLeftAtFirstFile = left;
+        }
+    });
+    int mostInFlight = 0;
+    StartFull();
+    ASSERT_TRUE(RunUntil([&] {
+        mostInFlight = std::max(mostInFlight, static_cast<int>(downloader->DownloadsInFlight()));
+        return successes + failures > 0;
+    }));
+    EXPECT_EQ(successes, 1);
+    EXPECT_LE(server.MostAtOnce(), 5);
+    EXPECT_GE(server.MostAtOnce(), 2);
+    EXPECT_LE(mostInFlight, 5);
+    EXPECT_EQ(staleLeftAtFirstFile.load(), 0);
+    for (const Asset& asset : fresh) {
+        EXPECT_EQ(ReadFile(LocalPath(asset.name)), asset.content) << asset.name;
+        EXPECT_EQ(server.Count(FilePath("/line1", asset)), 1) << asset.name;
+        EXPECT_FALSE(std::filesystem::exists(LocalPath(asset.name) + ".clrpart"));
+    }
+    for (const Asset& asset : stale) {
+        EXPECT_FALSE(std::filesystem::exists(LocalPath(asset.name))) << asset.name;
+    }
+    EXPECT_EQ(Sorted(ReadLocalManifest()), Sorted(Dictionary(fresh)));
+    EXPECT_EQ(downloader->DownloadedAssetList().size(), fresh.size());
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.front().progress, 0.0f);
+    for (std::size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_EQ(progress[i].speed, -1);
+        EXPECT_LE(progress[i].downloaded, progress[i].total);
+        if (i > 0) {
+            EXPECT_GE(progress[i].progress, progress[i - 1].progress);
+        }
+    }
+}
+
+TEST_F(CLRAssetDownloaderTest, CorruptFileRetriesOnLineTwoAfterTheDialog)
+{
+    const Asset oldFile{"game.dll", "installed bytes", "1"};
+    const Asset newFile{"game.dll", "release two bytes"};
+    const Asset other{"other.dll", "other bytes"};
+    Install({oldFile});
+    Serve("/line1", {newFile, other});
+    server.Put(FilePath("/line1", newFile), "release two bytez");  // same size, wrong digest
+    Serve("/line2", {newFile, other});
+    Engine::StoredSettings::Shared().SetInt(CLRUpdateMgr::kConfirmDownloadKey, 1);
+
+    StartFull();
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
+    EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_RETRY);
+    EXPECT_EQ(DialogTitle(), CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT);
+    EXPECT_EQ(OkLabel(), "重试");
+    EXPECT_EQ(CancelLabel(), "退出");
+    EXPECT_TRUE(ProgressVisible());
+    // A wrong body is not fetched again before the user answers.
+    RunFrames(30);
+    EXPECT_EQ(server.Count(FilePath("/line1", newFile)), 1);
+    EXPECT_EQ(ReadFile(LocalPath("game.dll")), oldFile.content);
+    EXPECT_FALSE(std::filesystem::exists(LocalPath("game.dll") + ".clrpart"));
+    EXPECT_EQ(CLRUpdateMgr::s_SelectedCDN, CLRConsts::serverCdn2());
+    EXPECT_EQ(downloader->RemoteBasePath(), CLRConsts::serverCdn2() + "/Kodex/");
+    EXPECT_EQ(Engine::StoredSettings::Shared().GetInt(CLRUpdateMgr::kConfirmDownloadKey), 2);
+    EXPECT_TRUE(downloader->IsPause());
+
+    ASSERT_TRUE(PressOk());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(server.Count(FilePath("/line2", newFile)), 1);
+    EXPECT_EQ(server.Count(FilePath("/line2", other)), 0);
+    EXPECT_EQ(ReadFile(LocalPath("game.dll")), newFile.content);
+    EXPECT_EQ(ReadLocalManifest().Count(), 2u);
+    EXPECT_EQ(*ReadLocalManifest().Find("game.dll"), newFile.Record());
+}
+
+TEST_F(CLRAssetDownloaderTest, RetryDialogCancelQuits)
+{
+    Serve("/line1", {{"a.dll", "alpha"}});
+    server.Put(FilePath("/line1", {"a.dll", "alpha"}), "", 404);
+    StartFull();
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
+    // Every attempt of the job was made before the file waits for the user.
+    EXPECT_EQ(server.Count(FilePath("/line1", {"a.dll", "alpha"})), 3);
+    ASSERT_TRUE(PressCancel());
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+}
+
+TEST_F(CLRAssetDownloaderTest, TimeoutsGrowAfterTheFirstAttempt)
+{
+    // Sizes the records announce; the server refuses the files, so every attempt is made.
+    const CLRUpdateObject big{"big.dll", std::string(32, 'A'), "2", 5 * 1048576};
+    const CLRUpdateObject small{"small.dll", std::string(32, 'B'), "2", 100 * 1024};
+    CLRAssetDictionary remote;
+    remote.Set(big);
+    remote.Set(small);
+    server.Put(ManifestPath("/line1"), CLRManifest::ManifestText(remote));
+    downloader->SetShowComfirm(false);
+    StartFull();
+    ASSERT_TRUE(RunUntil([&] { return server.Count("/line1/Kodex/version_2/big.dll") == 3 &&
+                                      server.Count("/line1/Kodex/version_2/small.dll") == 3 &&
+                                      downloader->DownloadsInFlight() == 0; }));
+    const std::string bigUrl = server.Url("/line1/Kodex/version_2/big.dll");
+    const std::string smallUrl = server.Url("/line1/Kodex/version_2/small.dll");
+    EXPECT_EQ(CountLogged("开始下载资源， 大小：5.0MB， timeout :150 秒, url :" + bigUrl), 1);
+    EXPECT_EQ(CountLogged("开始下载资源， 大小：5.0MB， timeout :250 秒, url :" + bigUrl), 2);
+    EXPECT_EQ(CountLogged("开始下载资源， 大小：100.0KB， timeout :60 秒, url :" + smallUrl), 1);
+    EXPECT_EQ(CountLogged("开始下载资源， 大小：100.0KB， timeout :120 秒, url :" + smallUrl), 2);
+    // Without foreground mode the failed files wait silently.
+    RunFrames(20);
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(successes + failures, 0);
+}
+
+TEST_F(CLRAssetDownloaderTest, WithoutForegroundModeNothingIsDeleted)
+{
+    const Asset kept{"kept.dll", "kept"};
+    const Asset stale{"stale.dll", "stale"};
+    const Asset journaled{"journaled.dll", "fetched by a run for another version"};
+    Install({kept, stale});
+    WriteFile(LocalPath(journaled.name), journaled.content);
+    WriteFile(Journal(), JournalLine(journaled, CLRFileState::Update));
+    Serve("/line1", {kept});
+    downloader->SetShowComfirm(false);
+    StartFull();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    EXPECT_TRUE(std::filesystem::exists(LocalPath(stale.name)));
+    EXPECT_TRUE(std::filesystem::exists(LocalPath(journaled.name)));
+    EXPECT_EQ(ReadLocalManifest(), Dictionary({kept}));
+}
+
+TEST_F(CLRAssetDownloaderTest, FirstPackageFilterLeavesOtherFilesOut)
+{
+    OpenPackage({{"resources/FirstPackage.txt", "one.ab\r\ntwo.ab\n"}});
+    CLRConsts::downloadWhilePlay = true;
+    const std::vector<Asset> remote{{"one.ab", "1"}, {"two.ab", "22"}, {"three.ab", "333"}};
+    Serve("/line1", remote);
+    struct Case {
+        bool isCLR;
+        bool check;
+        std::vector<std::string> expected;
+        std::string line;
+    };
+    const Case cases[] = {
+        // The trailing line feed leaves an empty line, which counts as a name too.
+        {false, true, {"one.ab", "two.ab"}, "CLR首包检测: True 首包文件数量： 3"},
+        {true, true, {"one.ab", "two.ab", "three.ab"}, "CLR首包检测: False 首包文件数量： 3"},
+        {false, false, {"one.ab", "two.ab", "three.ab"}, "CLR首包检测: False 首包文件数量： 0"},
+    };
+    for (const Case& each : cases) {
+        std::filesystem::remove_all(LocalBase());
+        std::filesystem::remove(LocalManifest());
+        successes = 0;
+        downloader = MakeDownloader();
+        downloader->isCLR = each.isCLR;
+        downloader->SetCheckFirstPackage(each.check);
+        StartFull();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(successes, 1);
+        EXPECT_TRUE(Logged(each.line)) << each.line;
+        std::vector<std::string> names;
+        for (const CLRUpdateObject& record : ReadLocalManifest()) {
+            names.push_back(record.name);
+        }
+        std::ranges::sort(names);
+        std::vector<std::string> expected = each.expected;
+        std::ranges::sort(expected);
+        EXPECT_EQ(names, expected) << each.line;
+        EXPECT_EQ(std::filesystem::exists(LocalPath("three.ab")), each.expected.size() == 3) << each.line;
+    }
+}
+
+TEST_F(CLRAssetDownloaderTest, UnreadableDocumentsEndInTheFailCallback)
+{
+    struct Case {
+        const char* what;
+        std::string local;
+        std::string journal;
+        std::string remote;
+    };
+    const Case cases[] = {
+        {"remote size not a number", "", "", "a.dll\t2\tAB\tlots\n"},
+        {"local size not a number", "a.dll\t1\tAB\t-3\n", "", "a.dll\t2\tAB\t3\n"},
+        {"journal state unknown", "", "a.dll\tAB\tFetched\n", "a.dll\t2\tAB\t3\n"},
+    };
+    for (const Case& each : cases) {
+        std::filesystem::remove(LocalManifest());
+        std::filesystem::remove(Journal());
+        if (!each.local.empty()) {
+            WriteFile(LocalManifest(), each.local);
+        }
+        if (!each.journal.empty()) {
+            WriteFile(Journal(), each.journal);
+        }
+        server.Put(ManifestPath("/line1"), each.remote);
+        for (int preview = 0; preview < 2; ++preview) {
+            failures = 0;
+            successes = 0;
+            previewSize.reset();
+            downloader = MakeDownloader();
+            preview == 1 ? Preview() : StartFull();
+            ASSERT_TRUE(RunUntil([&] { return failures > 0 || successes > 0 || previewSize.has_value(); })) << each.what;
+            EXPECT_EQ(failures, 1) << each.what;
+            EXPECT_FALSE(previewSize.has_value()) << each.what;
+            EXPECT_EQ(server.Count("/line1/Kodex/version_2/a.dll"), 0) << each.what;
+        }
+    }
+}
+
+TEST_F(CLRAssetDownloaderTest, MissingRemoteManifestThreeAttemptsThenFail)
+{
+    Preview();
+    ASSERT_TRUE(RunUntil([&] { return failures > 0 || previewSize.has_value(); }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(server.Count(ManifestPath("/line1")), 3);
+    EXPECT_TRUE(ErrorLogged("Kodex > 未找到远程更新清单， path: " + server.Url(ManifestPath("/line1")) + "?v="));
+    EXPECT_TRUE(ErrorLogged("Kodex > 下载远程资源清单失败"));
+}
+
+TEST_F(CLRAssetDownloaderTest, MissingPathsFailThePreviewOnly)
+{
+    downloader->init("", LocalBase(), LocalManifest(), Journal(), "2", "m.txt", CLRAssetType::ab);
+    Preview();
+    EXPECT_EQ(failures, 1);
+    StartFull();
+    RunFrames(5);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 0);
+    EXPECT_TRUE(ErrorLogged("下载初始化失败，请检查远程下载地址，本地保存地址和清单目录设置"));
+}
+
+TEST_F(CLRAssetDownloaderTest, NetworkDialogsPauseUntilConfirmed)
+{
+    const std::vector<Asset> assets = Numbered("f", 3, "n");
+    Serve("/line1", assets);
+    server.SetDelay(std::chrono::milliseconds(300));
+    StartFull();
+    ASSERT_TRUE(RunUntil([&] { return downloader->DownloadsInFlight() > 0; }));
+    EXPECT_TRUE(downloader->NeedCheckWifiSwitch());
+
+    Engine::NetworkStatus::SetOverride(Engine::Reachability::CarrierData);
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
+    EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_DATA_NETWORK);
+    EXPECT_EQ(OkLabel(), "继续");
+    EXPECT_EQ(CancelLabel(), "取消");
+    EXPECT_TRUE(downloader->IsPause());
+    ASSERT_TRUE(PressOk());
+    EXPECT_FALSE(downloader->IsPause());
+    EXPECT_FALSE(downloader->NeedCheckWifiSwitch());
+    RunFrames(30);
+    EXPECT_FALSE(DialogOpen());  // asked once per run
+
+    Engine::NetworkStatus::SetOverride(Engine::Reachability::None);
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
+    EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_NO_NETWORK);
+    ASSERT_TRUE(PressOk());
+    // Still no network: asked again at the next watch.
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
+    Engine::NetworkStatus::SetOverride(Engine::Reachability::LocalAreaNetwork);
+    ASSERT_TRUE(PressOk());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+}
+
+TEST_F(CLRAssetDownloaderTest, ProgressWithSpeedAndWithNothingToCount)
+{
+    const Asset slow{"slow.dll", std::string(256 * 1024, 'z')};
+    Serve("/line1", {slow});
+    server.Trickle(FilePath("/line1", slow), 8 * 1024, std::chrono::milliseconds(15));
+    downloader->showDownloadSpeed = true;
+    StartFull();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_GT(progress.size(), 2u);
+    EXPECT_TRUE(std::ranges::all_of(progress, [&](const ProgressReport& report) {
+        return report.speed >= 0 && report.total == slow.Record().size && report.downloaded <= report.total &&
+               report.progress >= 0.0f && report.progress <= 1.0f;
+    }));
+    // Bytes per second over the last interval (at least 0.1 s): never more than the whole body in
+    // one interval, and not zero while the body trickles in.
+    EXPECT_TRUE(std::ranges::any_of(progress, [](const ProgressReport& report) { return report.speed > 0; }));
+    EXPECT_TRUE(std::ranges::all_of(progress, [&](const ProgressReport& report) { return report.speed <= report.total * 10; }));
+    EXPECT_TRUE(std::ranges::any_of(progress, [](const ProgressReport& report) { return report.downloaded > 0; }));
+
+    // Only deletions and nothing present: the fraction is whole, not a division by zero.
+    Install({{"gone.dll", "gone"}});
+    server.Put(ManifestPath("/line1"), "");
+    successes = 0;
+    progress.clear();
+    downloader = MakeDownloader();
+    StartFull();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.front().progress, 1.0f);
+    EXPECT_EQ(progress.front().total, 0);
+    EXPECT_EQ(progress.front().speed, -1);
+    EXPECT_FALSE(std::filesystem::exists(LocalPath("gone.dll")));
+    EXPECT_TRUE(ReadLocalManifest().Empty());
+}
+
+TEST_F(CLRAssetDownloaderTest, CancelAndReleaseDropTheCallbacks)
+{
+    Serve("/line1", Numbered("f", 3, "n"));
+    server.SetDelay(std::chrono::milliseconds(200));
+    int cancels = 0;
+    downloader->Start(CLRAssetDownloader::DowloadFinish(this, [this] { ++successes; }), {},
+                      CLRAssetDownloader::DowloadCancel(this, [&cancels] { ++cancels; }),
+                      CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
+    ASSERT_TRUE(RunUntil([&] { return downloader->DownloadsInFlight() > 0; }));
+    downloader->Cancel();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(downloader->DownloadsInFlight(), 0u);
+    RunFrames(60);
+    EXPECT_EQ(successes + failures, 0);
+    for (const Asset& asset : Numbered("f", 3, "n")) {
+        EXPECT_FALSE(std::filesystem::exists(LocalPath(asset.name) + ".clrpart"));
+    }
+}
+
+TEST_F(CLRAssetDownloaderTest, PersistentFileNamesAndAssetPackDir)
+{
+    const CLRUpdateObject record{"a/b.ab", "0CC175B9C0F1B6A831C399E269772661", "2", 1};
+    EXPECT_EQ(downloader->PersistentFilePath(record), LocalBase() + "/a/b.ab");
+    downloader->isCLR = false;
+    EXPECT_EQ(downloader->PersistentFilePath(record), LocalBase() + "/0CC175B9C0F1B6A831C399E269772661.dat");
+    EXPECT_FALSE(downloader->PersistentFileExists(record));
+    EXPECT_EQ(downloader->PersistentFileSize(record), 0);
+    WriteFile(downloader->PersistentFilePath(record), "abc");
+    EXPECT_TRUE(downloader->PersistentFileExists(record));
+    EXPECT_EQ(downloader->PersistentFileSize(record), 3);
+
+    Engine::Application::SetDataPath("/data/app/com.example-1/base.apk");
+    EXPECT_EQ(downloader->AssetPackDir(), "/data/app/com.example-1/split_main.apk!assets");
+    Engine::Application::SetDataPath("/elsewhere");
+    EXPECT_EQ(downloader->AssetPackDir(), "/data/app/com.example-1/split_main.apk!assets");  // cached
+}
+
+}  // namespace
