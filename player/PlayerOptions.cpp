@@ -1,0 +1,70 @@
+#include "player/PlayerOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "player/PlayerExit.h"
+
+namespace {
+
+constexpr const char* kFooter = R"(Environment:
+  PELAGO_EXTRA_CA        a PEM file of extra trusted CA certificates for HTTPS (beside the
+                         system's roots, never instead of them), for a private content server
+  PELAGO_HOST_SETTINGS   a JSON file scripting the in-process host (privacy answer, SDK replies)
+  XDG_DATA_HOME          the default data directory is $XDG_DATA_HOME/pelago/<applicationId>
+                         (else ~/.local/share/pelago/<applicationId>)
+  XDG_CONFIG_HOME        stored settings default to $XDG_CONFIG_HOME/pelago/<applicationId>/settings.json
+                         (else ~/.config/...)
+
+Exit status: 0 the game was entered and ended or quit; 1 other failures (command line, data
+directory, the run ended before the game was entered); 2 the package is missing or broken;
+3 quit was chosen in a dialog; 4 a dialog waited and no answer was left.)";
+
+}  // namespace
+
+ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    CLI::App app{"Runs an application package: its start scene boots the launcher, which updates the "
+                 "installation and enters the game. The loading screen is shown in the terminal.",
+                 "pelago-player"};
+    app.footer(kFooter);
+
+    PlayerOptions options;
+    std::string dataDir;
+    std::string settingsFile;
+    std::int64_t frames = 0;
+    app.add_option("PACKAGE", options.packagePath, "the application package (a zip archive with app.json)")->required();
+    CLI::Option* dataDirOption =
+        app.add_option("--data-dir", dataDir, "the persistent data directory (created 0700 when missing)")
+                                           ->type_name("DIR");
+    CLI::Option* settingsOption =
+        app.add_option("--settings", settingsFile, "the stored player settings file (kept outside the data directory)")
+                                            ->type_name("FILE");
+    app.add_flag("--headless", options.headless, "tell the game that nothing is drawn for a person to see");
+    app.add_flag("--virtual-clock", options.virtualClock,
+                 "run frames on a virtual clock (1/60 s each, no waiting) instead of real time");
+    CLI::Option* framesOption =
+        app.add_option("--frames", frames, "stop after this many frames")->check(CLI::PositiveNumber)->type_name("N");
+    app.add_option("--answer", options.answers,
+                   "answer the next dialog with this button: its label text, its name (btnOK) or its number; "
+                   "repeat for later dialogs")
+        ->allow_extra_args(false)
+        ->type_name("VALUE");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help goes to `out` with status 0; a bad command line to `err`.
+        const int status = app.exit(error, out, err);
+        return {std::nullopt, status == 0 ? PlayerExit::kOk : PlayerExit::kFailure};
+    }
+    if (dataDirOption->count() > 0) {
+        options.dataDir = dataDir;
+    }
+    if (settingsOption->count() > 0) {
+        options.settingsFile = settingsFile;
+    }
+    if (framesOption->count() > 0) {
+        options.frames = frames;
+    }
+    return {std::move(options), 0};
+}

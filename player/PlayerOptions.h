@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// What the player was asked to run, from its command line:
+//
+//   pelago-player PACKAGE [--data-dir DIR] [--headless] [--virtual-clock] [--frames N]
+//                 [--answer VALUE]... [--settings FILE]
+struct PlayerOptions {
+    std::string packagePath;
+    std::optional<std::string> dataDir;       // P; default under the user's data home
+    std::optional<std::string> settingsFile;  // stored player settings; default outside P
+    bool headless = false;
+    bool virtualClock = false;
+    std::optional<std::int64_t> frames;
+    std::vector<std::string> answers;  // dialog answers, used in order
+};
+
+// The options, or the exit status to end with (0 after --help, non-zero for a bad command line,
+// with the message already written to `out`/`err`).
+struct ParsedOptions {
+    std::optional<PlayerOptions> options;
+    int exitStatus = 0;
+};
+
+ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

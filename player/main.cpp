@@ -1,0 +1,37 @@
+// pelago-player: runs an application package's start scene (see --help).
+#include <unistd.h>
+
+#include <iostream>
+
+#include "player/PlayerOptions.h"
+#include "player/PlayerSession.h"
+#include "player/PlayerSetup.h"
+#include "player/TerminalLoadingScreen.h"
+
+int main(int argc, char** argv)
+{
+    const ParsedOptions parsed = ParsePlayerOptions(argc, argv, std::cout, std::cerr);
+    if (!parsed.options) {
+        return parsed.exitStatus;
+    }
+    const PlayerOptions& options = *parsed.options;
+
+    const PlayerSetup setup = PlayerSetup::Prepare(options, std::cerr);
+    if (!setup.Ok()) {
+        return setup.exitStatus;
+    }
+
+    TerminalLoadingScreen::Settings settings;
+    settings.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    settings.answers.assign(options.answers.begin(), options.answers.end());
+    TerminalLoadingScreen terminal(std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1 ? &std::cin : nullptr,
+                                   std::move(settings));
+
+    PlayerSession session(options, terminal, std::cerr);
+    const int status = session.Run();
+
+    std::cout << "data directory: " << setup.dataDir << "\n"
+              << "logs: " << setup.logDir << "\n"
+              << "settings: " << setup.settingsFile << "\n";
+    return status;
+}
