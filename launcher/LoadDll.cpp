@@ -23,6 +23,7 @@
 #include "launcher/CLRBuildSettings.h"
 #include "launcher/CLRCodeSignature.h"
 #include "launcher/CLRIdentityFiles.h"
+#include "launcher/CLRManifest.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
 #include "launcher/LoadingUI.h"
@@ -54,28 +55,6 @@ std::string LowerAscii(std::string text)
         }
     }
     return text;
-}
-
-// A name that could leave the Kodex folder names no hot-update file.
-bool StaysInFolder(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.front() == '\\') {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        const std::string_view segment =
-            std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (segment == "..") {
-            return false;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
@@ -269,7 +248,8 @@ void LoadDll::LoadMetadataForAOTAssemblies()
 
 std::optional<LoadDll::StoredFile> LoadDll::ReadStoredFile(const std::string& lowerName)
 {
-    if (!StaysInFolder(lowerName)) {
+    // The manifests' rule: a name that could leave the Kodex folder names no hot-update file.
+    if (!CLRManifest::IsSafeName(lowerName)) {
         ConsoleLog::Error("LoadDll: \"{0}\" names no hot-update file (it would leave the Kodex folder)", lowerName);
         return std::nullopt;
     }
@@ -310,25 +290,24 @@ std::optional<std::vector<std::uint8_t>> LoadDll::ReadSignature(const StoredFile
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> LoadDll::Decrypt(const std::vector<std::uint8_t>& bytes)
+std::optional<std::vector<std::uint8_t>> LoadDll::Decrypt(std::vector<std::uint8_t>&& bytes)
 {
-    return AESHelper::Decrypt(std::span<const std::uint8_t>(bytes), CLRBuildSettings::CipherKey(),
-                              CLRBuildSettings::CipherIv());
+    return AESHelper::Decrypt(std::move(bytes), CLRBuildSettings::CipherKey(), CLRBuildSettings::CipherIv());
 }
 
 std::optional<std::vector<std::uint8_t>> LoadDll::GetFileBytes(const std::string& fileName)
 {
-    const std::optional<StoredFile> file = ReadStoredFile(LowerAscii(fileName));
+    std::optional<StoredFile> file = ReadStoredFile(LowerAscii(fileName));
     if (!file) {
         return std::nullopt;
     }
-    return Decrypt(file->bytes);
+    return Decrypt(std::move(file->bytes));
 }
 
 std::optional<std::vector<std::uint8_t>> LoadDll::GetVerifiedFileBytes(const std::string& fileName)
 {
     const std::string lowerName = LowerAscii(fileName);
-    const std::optional<StoredFile> file = ReadStoredFile(lowerName);
+    std::optional<StoredFile> file = ReadStoredFile(lowerName);
     if (!file) {
         ConsoleLog::Error("LoadDll: {0} is not loaded: no readable copy", lowerName);
         return std::nullopt;
@@ -346,7 +325,7 @@ std::optional<std::vector<std::uint8_t>> LoadDll::GetVerifiedFileBytes(const std
         ConsoleLog::Error("LoadDll: {0} is not loaded: its signature does not verify ({1})", file->place, whyNot);
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> plain = Decrypt(file->bytes);
+    std::optional<std::vector<std::uint8_t>> plain = Decrypt(std::move(file->bytes));
     if (!plain) {
         ConsoleLog::Error("LoadDll: {0} is not loaded: it does not decrypt", file->place);
     }

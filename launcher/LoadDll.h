@@ -78,7 +78,8 @@ private:
     static void LoadMetadataForAOTAssemblies();
     static std::optional<StoredFile> ReadStoredFile(const std::string& lowerName);
     static std::optional<std::vector<std::uint8_t>> ReadSignature(const StoredFile& file, const std::string& lowerName);
-    static std::optional<std::vector<std::uint8_t>> Decrypt(const std::vector<std::uint8_t>& bytes);
+    // In place: a large file is not copied a second time.
+    static std::optional<std::vector<std::uint8_t>> Decrypt(std::vector<std::uint8_t>&& bytes);
     bool LoadGameModule();
     void OfferRetry();
 
