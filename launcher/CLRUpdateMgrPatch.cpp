@@ -1,8 +1,10 @@
 // The patch decision: whether the hot-update assemblies must be downloaded, the free-space check,
 // the download on line 1, its failure with the line switch, and the two completions.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "cslib/utility/Format.h"
@@ -15,7 +17,6 @@
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
-#include "launcher/CLRUtil.h"
 #include "launcher/LoadingUI.h"
 
 namespace {
@@ -54,8 +55,12 @@ void CLRUpdateMgr::PatchAssets()
     mAssetDownloader = std::make_unique<CLRAssetDownloader>();
     for (const std::string* dir : {&CacheCLRDir(), &CacheBundleDir(), &CLRConsts::LocalAudioBasePath(),
                                    &CLRConsts::LocalTableBasePath()}) {
-        if (!dir->empty()) {
-            CLRUtil::CreateDirIfNotExsist(*dir);
+        std::error_code error;
+        if (!dir->empty() && !std::filesystem::is_directory(*dir, error)) {
+            std::filesystem::create_directories(*dir, error);
+            if (error) {
+                Engine::ConsoleLog::Warning("folder {0} not created: {1}", *dir, error.message());
+            }
         }
     }
     tableSize = 0;

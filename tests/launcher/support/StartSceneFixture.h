@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,8 +49,8 @@ protected:
         loop.Reset();
         loop.SetMode(Engine::ClockMode::Virtual);
         LauncherState::SetUp();
-        m_ca = std::make_unique<TestSupport::TestCa>(Root() / "ca");
-        Engine::WebRequestSettings::SetExtraCaFile(m_ca->CaFile());
+        Engine::WebRequestSettings::SetExtraCaFile(Ca().CaFile());
+        m_console.clear();
         Engine::StoredSettings::Shared().SetFilePath((Root() / "settings.json").string());
         Engine::StorageSpace::SetOverrideMiB(1000000);
         CLRUpdateMgr::ResetState();
@@ -75,7 +76,21 @@ protected:
         LauncherState::TearDown();
     }
 
-    const TestSupport::TestCa& Ca() const { return *m_ca; }
+    // One authority for the whole suite: making keys is the slow part of a test's set-up.
+    static void SetUpTestSuite()
+    {
+        CaFolder() = std::filesystem::temp_directory_path() / ("clr-ca-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(CaFolder());
+        SuiteCa() = std::make_unique<TestSupport::TestCa>(CaFolder());
+    }
+    static void TearDownTestSuite()
+    {
+        SuiteCa().reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(CaFolder(), ignored);
+    }
+
+    static const TestSupport::TestCa& Ca() { return *SuiteCa(); }
 
     // The start scene's objects; the screen takes its start step in the next frame.
     void BuildStartScene()
@@ -197,7 +212,17 @@ private:
         return true;
     }
 
-    std::unique_ptr<TestSupport::TestCa> m_ca;
+    static std::unique_ptr<TestSupport::TestCa>& SuiteCa()
+    {
+        static std::unique_ptr<TestSupport::TestCa> ca;
+        return ca;
+    }
+    static std::filesystem::path& CaFolder()
+    {
+        static std::filesystem::path folder;
+        return folder;
+    }
+
     Engine::ObjectRef<LoadingUI> m_screen;
     std::vector<ConsoleLine> m_console;
 };
