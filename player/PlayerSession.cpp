@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneManager.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiButton.h"
@@ -13,8 +14,9 @@
 
 using CSLib::Utility::Delegate;
 
-PlayerSession::PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err)
-    : m_options(options), m_terminal(terminal), m_err(err)
+PlayerSession::PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err,
+                             bool logsShareTheTerminal)
+    : m_options(options), m_terminal(terminal), m_err(err), m_logsShareTheTerminal(logsShareTheTerminal)
 {
 }
 
@@ -25,6 +27,9 @@ int PlayerSession::Run()
     // Between frames the loop sleeps until the next frame is due or a transfer has data.
     loop.SetIdleWaiter([](std::chrono::microseconds maxWait) { Engine::WebRequestManager::WaitForNetwork(maxWait); });
     loop.AddStageHandler(Engine::FrameStage::Drawing, Delegate<>(this, &PlayerSession::OnDrawing));
+    if (m_logsShareTheTerminal) {
+        Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(this, &PlayerSession::OnConsoleLine));
+    }
 
     int status = PlayerExit::kOk;
     const std::string startScene = Engine::SceneLoader::StartScenePath();
@@ -42,6 +47,9 @@ int PlayerSession::Run()
 
     Engine::WebRequestManager::Shutdown();
     Engine::SceneLoader::CancelAll();
+    if (m_logsShareTheTerminal) {
+        Engine::ConsoleLog::ClearHandler();
+    }
     // Every scene and its behaviours end with their destruction steps; stage handlers go too.
     loop.Reset();
     return status;
@@ -74,6 +82,12 @@ void PlayerSession::OnSceneLoaded(Engine::Scene& scene)
         m_terminal.Finish();
         m_terminal.Line("entered the game: scene " + scene.Name());
     }
+}
+
+void PlayerSession::OnConsoleLine(const std::string& text, const std::string& stackTrace, Engine::LogType type)
+{
+    m_terminal.ClearProgressLine();
+    Engine::ConsoleLog::WriteDefault(type, text, stackTrace);
 }
 
 void PlayerSession::OnDrawing()

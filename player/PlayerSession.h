@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/host/LogType.h"
 #include "player/PlayerOptions.h"
 #include "player/TerminalLoadingScreen.h"
 
@@ -20,7 +21,10 @@ class Scene;
 //   int status = session.Run();
 class PlayerSession {
 public:
-    PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err);
+    // `logsShareTheTerminal`: standard error is the terminal the bar is drawn on, so engine
+    // console lines clear the bar before they are written.
+    PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err,
+                  bool logsShareTheTerminal = false);
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -34,6 +38,7 @@ public:
 private:
     void OnDrawing();
     void OnSceneLoaded(Engine::Scene& scene);
+    void OnConsoleLine(const std::string& text, const std::string& stackTrace, Engine::LogType type);
     int ExitStatus() const;
 
     const PlayerOptions& m_options;
@@ -44,4 +49,5 @@ private:
     std::int64_t m_framesRun = 0;
     bool m_noAnswer = false;
     bool m_quitInDialog = false;
+    bool m_logsShareTheTerminal = false;
 };

@@ -43,6 +43,9 @@ public:
     void Line(std::string_view text);
     // Ends an open progress line; the screen is gone.
     void Finish();
+    // Clears an in-place bar, so that a line another writer puts on the same terminal (a log
+    // line on standard error) starts at the left edge; the bar is drawn again at the next Show.
+    void ClearProgressLine() { BreakProgressLine(); m_out.flush(); }
 
     std::size_t AnswersLeft() const { return m_settings.answers.size(); }
 

@@ -23,11 +23,13 @@ int main(int argc, char** argv)
 
     TerminalLoadingScreen::Settings settings;
     settings.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool outIsTerminal = settings.outIsTerminal;
     settings.answers.assign(options.answers.begin(), options.answers.end());
     TerminalLoadingScreen terminal(std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1 ? &std::cin : nullptr,
                                    std::move(settings));
 
-    PlayerSession session(options, terminal, std::cerr);
+    const bool logsShareTheTerminal = outIsTerminal && ::isatty(STDERR_FILENO) == 1;
+    PlayerSession session(options, terminal, std::cerr, logsShareTheTerminal);
     const int status = session.Run();
 
     std::cout << "data directory: " << setup.dataDir << "\n"
