@@ -332,7 +332,8 @@ void CLRAssetDownloader::ShowDialog(const std::string& msg, const std::string& o
             (this->*onOk)();
         }
     });
-    CSLib::Utility::Action<> cancel(this, &CLRAssetDownloader::CancelUpdateAsset);
+    // Quitting needs no downloader, so this answer is safe even after it is gone.
+    CSLib::Utility::Action<> cancel(this, [] { CancelUpdateAsset(); });
     screen->ShowConfirmDialog(cancel, ok, msg, alertTitle, okBtn, cancelBtn, false);
 }
 

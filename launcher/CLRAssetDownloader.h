@@ -187,7 +187,7 @@ private:
                     void (CLRAssetDownloader::*onOk)());
     void ContinueDownlaodNoNet();
     void ContinueDownlaod4G();
-    void CancelUpdateAsset();
+    static void CancelUpdateAsset();
     void RetryDownload();
     // Starts the routine on CLRClient::Instance(); false (logged) without a host.
     bool StartOnHost(Engine::Routine routine);

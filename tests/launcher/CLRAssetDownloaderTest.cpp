@@ -102,11 +102,20 @@ TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
         }
     });
     int mostInFlight = 0;
+    // Frames that ended with a free slot while files were still waiting: a finished transfer
+    // hands its slot on in the frame it ends.
+    int framesWithIdleSlot = 0;
     StartFull();
     ASSERT_TRUE(RunUntil([&] {
-        mostInFlight = std::max(mostInFlight, static_cast<int>(downloader->DownloadsInFlight()));
+        const int inFlight = static_cast<int>(downloader->DownloadsInFlight());
+        const int unfinished = static_cast<int>(fresh.size() - downloader->DownloadedAssetList().size());
+        mostInFlight = std::max(mostInFlight, inFlight);
+        if (mostInFlight > 0 && successes == 0 && inFlight != std::min(5, unfinished)) {
+            ++framesWithIdleSlot;
+        }
         return successes + failures > 0;
     }));
+    EXPECT_EQ(framesWithIdleSlot, 0);
     EXPECT_EQ(successes, 1);
     EXPECT_LE(server.MostAtOnce(), 5);
     EXPECT_GE(server.MostAtOnce(), 2);

@@ -23,6 +23,7 @@
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRTempManifest.h"
 #include "launcher/CLRUpdateMgr.h"
+#include "launcher/CLRUpdateString.h"
 #include "tests/launcher/support/AssetServer.h"
 #include "tests/launcher/support/StartSceneFixture.h"
 
