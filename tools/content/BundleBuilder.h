@@ -29,7 +29,7 @@ struct BundleOptions {
     std::filesystem::path out;
     std::vector<std::string> scenes;
     // The manifest's "name"; empty: the output file name without its extension.
-    std::string name;
+    std::string name{};
 };
 
 struct BundleContents {

@@ -26,8 +26,8 @@ struct PackageOptions {
     // A JSON object: the build settings (endpoints, "PublicKey", "Iv", "codeSigningPublicKey", ...).
     std::filesystem::path buildSettingsFile;
     std::filesystem::path assets;
-    std::optional<std::filesystem::path> resources;
-    std::optional<std::filesystem::path> scenes;
+    std::optional<std::filesystem::path> resources{};
+    std::optional<std::filesystem::path> scenes{};
 };
 
 Result BuildPackage(const PackageOptions& options);

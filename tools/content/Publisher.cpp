@@ -84,7 +84,7 @@ Result ListNamed(const PublishOptions& options, std::vector<SourceFile>& files)
         if (IsHotUpdateKind(options.kind)) {
             file.name = LowerAscii(file.name);
         }
-        if (file.name == CLRConsts::DefaultManifestName()) {
+        if (LowerAscii(file.name) == LowerAscii(CLRConsts::DefaultManifestName())) {
             return Result::Fail("the source holds a file named " + file.name + ", the name of the manifest");
         }
         if (auto [at, added] = seen.emplace(file.name, original); !added) {

@@ -30,14 +30,14 @@ struct PublishOptions {
     std::string version;
     std::filesystem::path source;
     std::filesystem::path cdn;
-    std::optional<std::string> baseVersion;
+    std::optional<std::string> baseVersion{};
     bool force = false;
     // Called after each source file is handled: (done, total).
-    std::function<void(std::size_t, std::size_t)> progress;
+    std::function<void(std::size_t, std::size_t)> progress{};
 };
 
 struct PublishReport {
-    std::optional<std::string> baseVersion;
+    std::optional<std::string> baseVersion{};
     // Names copied into the new version folder (changed or added).
     std::vector<std::string> copied;
     std::size_t unchanged = 0;

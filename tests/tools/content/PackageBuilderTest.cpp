@@ -1,0 +1,104 @@
+#include "tools/content/PackageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/ApplicationPackage.h"
+#include "engine/storage/BuiltInResources.h"
+#include "engine/storage/PackageFileReader.h"
+#include "tests/tools/content/support/ContentTestDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace PelagoContent;
+
+class PackageBuilderTest : public ContentTest::ContentTestDir {
+protected:
+    void SetUp() override
+    {
+        ContentTestDir::SetUp();
+        Write("assets/op_id.txt", "2150\n");
+        Write("assets/AppConfig.txt", "{}");
+        Write("assets/KodexManifest.txt", "main.dat\t1\tABC\t3\n");
+        Write("assets/Kodex/Main.DAT", "enc");
+        Write("resources/tips.txt", "a tip");
+        Write("scenes/start.json", R"({"objects": []})");
+        Write("settings.json", R"({"PublicKey": "k", "Iv": "i", "serverCdn": "cdn.example/x", "retries": 3})");
+    }
+
+    PackageOptions Options() const
+    {
+        return PackageOptions{Root() / "out/app.pkg", "com.example.game", "1.2.0+5", Root() / "settings.json",
+                              Root() / "assets", Root() / "resources", Root() / "scenes"};
+    }
+};
+
+TEST_F(PackageBuilderTest, PackageOpensAndItsFilesReadThroughThePackageReader)
+{
+    ASSERT_TRUE(BuildPackage(Options()).Ok());
+    auto package = std::make_shared<Engine::ApplicationPackage>();
+    ASSERT_TRUE(package->Open((Root() / "out/app.pkg").string())) << package->ErrorText();
+    EXPECT_EQ(package->ApplicationId(), "com.example.game");
+    EXPECT_EQ(package->VersionText(), "1.2.0+5");
+    EXPECT_EQ(package->StartScene(), "scenes/start.json");
+    EXPECT_EQ(package->BuildSetting("PublicKey"), "k");
+    EXPECT_EQ(package->BuildSetting("retries"), "3");
+
+    Engine::PackageFileReader reader(package);
+    EXPECT_EQ(reader.ReadAllText("op_id.txt"), "2150\n");
+    EXPECT_EQ(reader.ReadAllText("KodexManifest.txt"), "main.dat\t1\tABC\t3\n");
+    EXPECT_TRUE(reader.Exists("Kodex/main.dat"));  // the loader looks hot-update files up in lower case
+    EXPECT_FALSE(reader.Exists("Kodex/Main.DAT"));
+    EXPECT_EQ(Engine::BuiltInResources(package).LoadText("tips")->Text(), "a tip");
+}
+
+TEST_F(PackageBuilderTest, WithoutScenesThereIsNoStartSceneEntry)
+{
+    PackageOptions options = Options();
+    options.scenes.reset();
+    options.resources.reset();
+    ASSERT_TRUE(BuildPackage(options).Ok());
+    Engine::ApplicationPackage package;
+    ASSERT_TRUE(package.Open((Root() / "out/app.pkg").string())) << package.ErrorText();
+    EXPECT_EQ(package.StartScene(), "");
+    EXPECT_FALSE(package.Archive().Exists("scenes/start.json"));
+}
+
+TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PackageOptions&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"application id naming other folders", [](PackageOptions& o) { o.appId = "../game"; }, "--app-id"},
+        {"empty version", [](PackageOptions& o) { o.version.clear(); }, "--version"},
+        {"build settings not an object",
+         [this](PackageOptions& o) { o.buildSettingsFile = Write("bad.json", "[1, 2]"); }, "not a JSON object"},
+        {"missing build settings", [this](PackageOptions& o) { o.buildSettingsFile = Root() / "none.json"; },
+         "the build settings"},
+        {"scenes without start.json",
+         [this](PackageOptions& o) {
+             Write("other/Loading.json", "{}");
+             o.scenes = Root() / "other";
+         },
+         "no start.json"},
+        {"hot-update names equal in lower case",
+         [this](PackageOptions&) { Write("assets/Kodex/main.dat", "again"); }, "twice"},
+        {"symbolic link out of the assets",
+         [this](PackageOptions&) { fs::create_symlink(Write("secret.txt", "s"), Root() / "assets/link.txt"); },
+         "symbolic link out of"},
+    };
+    for (const Case& each : cases) {
+        PackageOptions options = Options();
+        each.change(options);
+        const Result result = BuildPackage(options);
+        EXPECT_NE(result.error.find(each.message), std::string::npos) << each.what << ": " << result.error;
+        EXPECT_TRUE(!fs::exists(Root() / "out") || fs::is_empty(Root() / "out")) << each.what;
+        fs::remove(Root() / "assets/Kodex/main.dat");
+        fs::remove(Root() / "assets/link.txt");
+    }
+}
+
+}  // namespace
