@@ -25,7 +25,7 @@ namespace {
 
 using Engine::SceneObject;
 
-class StartSceneTest : public LauncherTest::LauncherState {
+class LoadingScreenViewTest : public LauncherTest::LauncherState {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ std::string PathOf(const Engine::ObjectRef<T>& ref)
     return path;
 }
 
-TEST_F(StartSceneTest, TheDocumentBuildsWholeAndWiresEveryLoadingScreenField)
+TEST_F(LoadingScreenViewTest, TheDocumentBuildsWholeAndWiresEveryLoadingScreenField)
 {
     std::optional<Engine::SceneLoader::Source> source = Engine::SceneLoader::FindSource(Engine::SceneLoader::StartScenePath());
     ASSERT_TRUE(source);
@@ -137,7 +137,7 @@ TEST_F(StartSceneTest, TheDocumentBuildsWholeAndWiresEveryLoadingScreenField)
     EXPECT_EQ(download->Parent()->Owner().Name(), "btnDownload1");
 }
 
-TEST_F(StartSceneTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
+TEST_F(LoadingScreenViewTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
 {
     std::unique_ptr<Engine::Scene> scene = Engine::SceneLoader::BuildScene(Engine::SceneLoader::StartScenePath());
     ASSERT_TRUE(scene);
