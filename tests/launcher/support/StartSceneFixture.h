@@ -14,6 +14,7 @@
 #include "engine/host/ConsoleLog.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestSettings.h"
+#include "engine/storage/NetworkStatus.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
@@ -30,7 +31,7 @@ namespace LauncherTest {
 // The start scene of the launcher on the virtual clock: the routine host CLRClient, the loading
 // screen with its dialog tree (message, title, "btnOK", "btnCancel", "btnDownload1" with
 // "txtDownload1", and the progress group), a test CA trusted by web requests, stored settings and
-// the free space of the test's own, and every engine-console line recorded.
+// the free space of the test's own, a local-area network, and every engine-console line recorded.
 //
 //   BuildStartScene();
 //   ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
@@ -53,6 +54,7 @@ protected:
         m_console.clear();
         Engine::StoredSettings::Shared().SetFilePath((Root() / "settings.json").string());
         Engine::StorageSpace::SetOverrideMiB(1000000);
+        Engine::NetworkStatus::SetOverride(Engine::Reachability::LocalAreaNetwork);
         CLRUpdateMgr::ResetState();
         CLRData::AppVersion = Engine::SemanticVersion(0, 0, 1);
         CLRData::PersistAppVersion = Engine::SemanticVersion(0, 0, 1);
@@ -70,6 +72,7 @@ protected:
         Engine::ConsoleLog::ClearHandler();
         Engine::WebRequestSettings::SetExtraCaFile("");
         Engine::StorageSpace::SetOverrideMiB(std::nullopt);
+        Engine::NetworkStatus::SetOverride(std::nullopt);
         Engine::StoredSettings::Shared().DeleteAll();
         Engine::StoredSettings::Shared().SetFilePath((Root() / "settings-unused.json").string());
         CLRUpdateMgr::ResetState();
