@@ -426,6 +426,63 @@ TEST_F(CLRAssetDownloaderTest, CancelAndReleaseDropTheCallbacks)
     }
 }
 
+TEST_F(CLRAssetDownloaderTest, AudioFetchesTheForceManifestFirstAndGoesOnWithoutIt)
+{
+    const std::vector<Asset> assets{{"wake.ogg", "wake sound"}};
+    Serve("/line1", assets);
+    const std::string forcePath = "/line1/Kodex/version_2/" + CLRConsts::ForceAudioManifestName();
+    struct Case {
+        bool served;
+        bool foreground;
+        int forceRequests;
+        int failuresExpected;
+    };
+    const Case cases[] = {{true, true, 1, 0}, {false, true, 3, 1}, {false, false, 0, 0}};
+    int before = 0;
+    for (const Case& each : cases) {
+        each.served ? server.Put(forcePath, ManifestText(assets)) : server.Remove(forcePath);
+        std::filesystem::remove(LocalManifest());
+        before = server.Count(forcePath);
+        successes = 0;
+        failures = 0;
+        downloader = MakeDownloader();
+        downloader->init(CLRUpdateMgr::GetRemoteRoot() + "/Kodex/", LocalBase(), LocalManifest(), Journal(), kVersion,
+                         CLRConsts::DefaultManifestName(), CLRAssetType::audio);
+        downloader->SetShowComfirm(each.foreground);
+        StartFull();
+        ASSERT_TRUE(RunUntil([&] { return successes > 0; }));
+        EXPECT_EQ(server.Count(forcePath) - before, each.forceRequests);
+        EXPECT_EQ(failures, each.failuresExpected);
+    }
+    EXPECT_TRUE(ErrorLogged("Kodex > all下载远程资源清单失败"));
+    EXPECT_TRUE(ErrorLogged("Kodex > all未找到远程更新清单， path: " + server.Url(forcePath) + "?v=2"));
+}
+
+TEST_F(CLRAssetDownloaderTest, DeletionsAreJournaledInBatches)
+{
+    const std::vector<Asset> stale = Numbered("stale", 25, "old");
+    Install(stale);
+    const Asset slow{"slow.dll", "holds the run open"};
+    Serve("/line1", {slow});
+    server.Put(FilePath("/line1", slow), slow.content, 200, std::chrono::milliseconds(1500));
+    StartFull();
+    auto deletedInJournal = [&] {
+        CLRManifestRead read = CLRTempManifest::ParseTempManifest(Journal());
+        int count = 0;
+        for (const CLRUpdateObject& record : read.assets) {
+            count += record.fileState == CLRFileState::Delete ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(RunUntil([&] { return deletedInJournal() >= 20; }));
+    EXPECT_EQ(deletedInJournal(), 25);  // the first step drains the whole queue, ten jobs at a time
+    for (const Asset& asset : stale) {
+        EXPECT_FALSE(std::filesystem::exists(LocalPath(asset.name)));
+    }
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(ReadLocalManifest(), Dictionary({slow}));
+}
+
 TEST_F(CLRAssetDownloaderTest, PersistentFileNamesAndAssetPackDir)
 {
     const CLRUpdateObject record{"a/b.ab", "0CC175B9C0F1B6A831C399E269772661", "2", 1};
