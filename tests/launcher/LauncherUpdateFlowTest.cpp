@@ -83,7 +83,7 @@ TEST_F(LauncherUpdateFlowTest, FirstStartComparesThePackagedManifestAndFindsNoth
     std::string packagedManifest;
     for (const auto& [name, body] : packaged) {
         packagedManifest += ManifestLine(name, "35", body);
-        // What the package ships is installed beside the seeded manifest.
+        // The downloader counts a manifest entry as present only when its file is in P.
         WriteFile(KodexFile(name), body);
     }
     OpenGamePackage("1.2.0+10", packagedManifest);
