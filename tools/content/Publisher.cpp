@@ -190,7 +190,7 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         next.TryAdd(each.record);
         plan.push_back(std::move(each));
         if (options.progress) {
-            options.progress(index + 1, files.size());
+            options.progress("checking", index + 1, files.size());
         }
     }
     for (const CLRUpdateObject& before : previous) {
@@ -236,10 +236,14 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         fs::remove_all(staging, ignored);
         return failed;
     };
+    std::size_t copiedCount = 0;
     for (const Planned& each : plan) {
         if (each.copy) {
             if (Result copied = CopyInto(staging, each); !copied.Ok()) {
                 return abandon(copied);
+            }
+            if (options.progress) {
+                options.progress("copying", ++copiedCount, out.copied.size());
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/content/ContentResult.h"
@@ -32,8 +33,9 @@ struct PublishOptions {
     std::filesystem::path cdn;
     std::optional<std::string> baseVersion{};
     bool force = false;
-    // Called after each source file is handled: (done, total).
-    std::function<void(std::size_t, std::size_t)> progress{};
+    // Called after each file: (stage, done, total), the stage "checking" while the source files
+    // are hashed and compared, then "copying" while the changed ones are copied.
+    std::function<void(std::string_view, std::size_t, std::size_t)> progress{};
 };
 
 struct PublishReport {

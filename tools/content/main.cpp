@@ -34,21 +34,22 @@ int Report(const Result& result, const std::string& done)
     return 0;
 }
 
-// On a terminal the line is redrawn in place; piped, a line per tenth of the files.
-std::function<void(std::size_t, std::size_t)> ProgressPrinter()
+// On a terminal the line is redrawn in place; piped, a line per tenth of each stage.
+std::function<void(std::string_view, std::size_t, std::size_t)> ProgressPrinter()
 {
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    return [terminal, lastTenth = std::size_t{0}](std::size_t done, std::size_t total) mutable {
+    return [terminal, lastTenth = std::size_t{0}](std::string_view stage, std::size_t done, std::size_t total) mutable {
         if (total < 100) {
             return;
         }
         const std::size_t tenth = done * 10 / total;
         if (terminal) {
-            std::cerr << "\rpublishing: " << done << "/" << total << " files" << (done == total ? "\n" : "") << std::flush;
+            std::cerr << "\rpublishing: " << stage << " " << done << "/" << total << " files"
+                      << (done == total ? "\n" : "") << std::flush;
         } else if (tenth != lastTenth || done == total) {
-            std::cerr << "publishing: " << done << "/" << total << " files\n";
+            std::cerr << "publishing: " << stage << " " << done << "/" << total << " files\n";
         }
-        lastTenth = tenth;
+        lastTenth = done == total ? 0 : tenth;
     };
 }
 

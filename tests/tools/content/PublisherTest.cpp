@@ -168,17 +168,21 @@ TEST_F(PublisherTest, SymbolicLinkInsideTheSourceIsPublishedAsItsFile)
     EXPECT_FALSE(fs::is_symlink(Root() / "cdn/Tables/version_1/alias.txt"));
 }
 
-TEST_F(PublisherTest, ProgressCountsEveryFile)
+TEST_F(PublisherTest, ProgressCountsEveryFileCheckedAndEveryFileCopied)
 {
     for (int index = 0; index < 5; ++index) {
         Write("src/f" + std::to_string(index), std::to_string(index));
     }
-    std::vector<std::pair<std::size_t, std::size_t>> calls;
-    PublishOptions options{"Kodex", "1", Root() / "src", Root() / "cdn"};
-    options.progress = [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
+    ASSERT_TRUE(PublishVersion("Kodex", "1").Ok());
+    Write("src/f2", "changed");
+    std::vector<std::string> calls;
+    PublishOptions options{"Kodex", "2", Root() / "src", Root() / "cdn"};
+    options.progress = [&](std::string_view stage, std::size_t done, std::size_t total) {
+        calls.push_back(std::string(stage) + " " + std::to_string(done) + "/" + std::to_string(total));
+    };
     ASSERT_TRUE(Publish(options).Ok());
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls.back(), (std::pair<std::size_t, std::size_t>{5, 5}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"checking 1/5", "checking 2/5", "checking 3/5", "checking 4/5",
+                                               "checking 5/5", "copying 1/1"}));
 }
 
 TEST(VersionFoldersTest, VersionsOrderByNumberThenText)
