@@ -64,6 +64,10 @@ Result ConfigDocumentPath(const ConfigOptions& options, fs::path& path)
             return Result::Fail(std::string(option) + " \"" + *value + "\" must be one folder name (no \"/\", no \"..\")");
         }
     }
+    // The launcher asks for "version_" + CSVersion below the kind folder.
+    if (!IsPlainSegment(options.csVersion)) {
+        return Result::Fail("--cs-version \"" + options.csVersion + "\" must be one folder name (no \"/\", no \"..\")");
+    }
     if (!IsGameVersion(options.version)) {
         return Result::Fail("--version \"" + options.version + "\" must be major.minor.patch, e.g. 1.2.0");
     }

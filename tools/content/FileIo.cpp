@@ -51,7 +51,8 @@ fs::path SiblingTempPath(const fs::path& path, std::string_view tag)
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
-bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned mode, std::string& error)
+bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned mode, std::string& error,
+                         bool replaceExisting)
 {
     std::error_code ec;
     if (path.has_parent_path()) {
@@ -89,6 +90,17 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
         fs::remove(temp, ec);
         return false;
     }
+    if (!replaceExisting) {
+        // A hard link is made only where no name exists yet, with no window between check and write.
+        const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+        const int linkError = errno;
+        fs::remove(temp, ec);
+        if (!linked) {
+            error = linkError == EEXIST ? path.string() + " exists; pass --force to replace it"
+                                        : "cannot create " + path.string() + ": " + std::strerror(linkError);
+        }
+        return linked;
+    }
     fs::rename(temp, path, ec);
     if (ec) {
         error = "cannot replace " + path.string() + ": " + ec.message();
@@ -98,11 +110,12 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     return true;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view text, unsigned mode, std::string& error)
+bool WriteFileAtomically(const fs::path& path, std::string_view text, unsigned mode, std::string& error,
+                         bool replaceExisting)
 {
     return WriteFileAtomically(
         path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), mode,
-        error);
+        error, replaceExisting);
 }
 
 std::string LowerAscii(std::string_view text)

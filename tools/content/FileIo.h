@@ -18,10 +18,12 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
 std::optional<std::string> ReadFileText(const std::filesystem::path& path, std::string& error);
 
 // Writes beside the target and renames over it, so a reader never sees half a file; the parent
-// folders are created. `mode` is the new file's permission bits.
+// folders are created. `mode` is the new file's permission bits. With `replaceExisting` false an
+// existing file (or one made meanwhile by someone else) is never replaced: that is an error.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, unsigned mode,
-                         std::string& error);
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, unsigned mode, std::string& error);
+                         std::string& error, bool replaceExisting = true);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, unsigned mode, std::string& error,
+                         bool replaceExisting = true);
 
 // ASCII letters to lower case, as hot-update files are stored and looked up.
 std::string LowerAscii(std::string_view text);

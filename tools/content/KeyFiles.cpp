@@ -31,9 +31,12 @@ Result WriteKeyFiles(const fs::path& privatePath, const fs::path& publicPath, bo
     if (!keys) {
         return Result::Fail("cannot generate a key pair: " + why);
     }
-    // The public key first: a failure then leaves no private key without its public half.
-    if (!WriteFileAtomically(publicPath, keys->publicKeyText + "\n", 0644, why) ||
-        !WriteFileAtomically(privatePath, keys->privateKeyPem, 0600, why)) {
+    // The private key first, never over an existing one unless forced; the public half follows.
+    if (!WriteFileAtomically(privatePath, keys->privateKeyPem, 0600, why, force)) {
+        return Result::Fail(why);
+    }
+    if (!WriteFileAtomically(publicPath, keys->publicKeyText + "\n", 0644, why, force)) {
+        fs::remove(privatePath, ec);
         return Result::Fail(why);
     }
     return Result::Success();

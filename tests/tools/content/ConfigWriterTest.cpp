@@ -88,6 +88,7 @@ TEST_F(ConfigWriterTest, BadValuesAreRefusedAndNothingIsWritten)
         {"op id leaving the folder", [](ConfigOptions& o) { o.opId = ".."; }, "--opid"},
         {"version with dot-dot", [](ConfigOptions& o) { o.version = "1..2"; }, "--version"},
         {"version not X.Y.Z", [](ConfigOptions& o) { o.version = "1.2"; }, "major.minor.patch"},
+        {"code version leaving its folder", [](ConfigOptions& o) { o.csVersion = "../2"; }, "--cs-version"},
         {"suffix with a slash", [](ConfigOptions& o) { o.suffix = "/../x"; }, "--suffix"},
         {"no line", [](ConfigOptions& o) { o.lines.clear(); }, "one or two download lines"},
         {"three lines", [](ConfigOptions& o) { o.lines = {"a", "b", "c"}; }, "one or two download lines"},
