@@ -137,6 +137,35 @@ TEST_F(CLRUpdateMgrTest, ReinstallCheckWipesOnlyForAnotherBuild)
     }
 }
 
+TEST_F(CLRUpdateMgrTest, APackagedVersionOnlyTheLenientReadingTakesIsRecordedInFullOnce)
+{
+    OpenGamePackage("v1.2");
+    MapCurrentConfig();
+    StartManager();
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(ReadFile(InP("game_ver.txt")), "1.2.0");
+    EXPECT_EQ(CLRData::GameVersionStr, "1.2.0");
+
+    // The next start reads the recorded form strictly and wipes nothing.
+    WriteFile(InP("marker.txt"), "kept");
+    completions = 0;
+    StartManager();
+    ASSERT_TRUE(Completed());
+    EXPECT_TRUE(Exists(InP("marker.txt")));
+    EXPECT_EQ(CLRData::PersistAppVersion.ToString(), "1.2.0");
+}
+
+TEST_F(CLRUpdateMgrTest, APackagedTextThatIsNoVersionKeepsTheStartVersion)
+{
+    OpenGamePackage("not a version");
+    MapConfig(RemoteConfig("", ""), "0.0.1");
+    StartManager();
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(CLRData::GameVersionStr, "0.0.1");
+    EXPECT_EQ(server->RequestCount(ConfigPath("0.0.1")), 1);
+    EXPECT_EQ(ReadFile(InP("game_ver.txt")), "0.0.1");
+}
+
 TEST_F(CLRUpdateMgrTest, AValidationParseThatFailsDoesNotStopTheCheck)
 {
     OpenGamePackage("1.2.0+10", "", {{"assets/AppConfig.txt", "{not json"}});

@@ -18,6 +18,7 @@
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "launcher/CLRClient.h"
 #include "launcher/CLRData.h"
@@ -118,6 +119,7 @@ protected:
 
         LoadingUI& screen = screenObject.AddComponent<LoadingUI>();
         screen.progressGroup = &progress.GetTransform();
+        screen.uiProgressBar = &progress.CreateChild("uiProgressBar").AddComponent<Engine::UI::UiImage>();
         screen.uiTip = &tip.AddComponent<Engine::UI::UiText>();
         screen.comfirmDialog = &dialog.GetTransform();
         screen.confirmMsg = &message.AddComponent<Engine::UI::UiText>();
@@ -135,6 +137,11 @@ protected:
     std::string OkLabel() const { return TextOf(&LoadingUI::btnOKMsg); }
     std::string CancelLabel() const { return TextOf(&LoadingUI::btnCancelMsg); }
     bool OkVisible() const { return ButtonActive("btnOK"); }
+    float ProgressFill() const
+    {
+        const Engine::UI::UiImage* bar = Screen() == nullptr ? nullptr : Screen()->uiProgressBar.Get();
+        return bar == nullptr ? -1.0f : bar->FillAmount();
+    }
     bool ProgressVisible() const
     {
         const Engine::Transform* group = Screen() == nullptr ? nullptr : Screen()->progressGroup.Get();
