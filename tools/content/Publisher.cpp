@@ -24,6 +24,12 @@ struct Planned {
     bool copy = false;
 };
 
+bool ServesFile(const fs::path& path, std::uintmax_t size)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
+}
+
 Result ReadManifest(const fs::path& path, CLRAssetDictionary& assets)
 {
     std::string why;
@@ -183,7 +189,11 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         }
         Planned each{CLRUpdateObject{file.name, digest, options.version, static_cast<std::int64_t>(size)}, file.path,
                      true};
-        if (const CLRUpdateObject* before = previous.Find(file.name); before != nullptr && before->HashOrMD5 == digest) {
+        // An unchanged file keeps its version only where that version's folder still serves it;
+        // otherwise clients would be sent to a missing file, so it is published anew.
+        if (const CLRUpdateObject* before = previous.Find(file.name);
+            before != nullptr && before->HashOrMD5 == digest && IsPlainSegment(before->version) &&
+            ServesFile(VersionFolders::FolderOf(kindDir, before->version) / file.name, size)) {
             each.record.version = before->version;
             each.copy = false;
         }

@@ -17,7 +17,8 @@ namespace PelagoContent {
 // version's manifest (or that it does not list), and its "ResourceManifest_hash.txt" lists every
 // file of the source with the version in which it last changed, its MD5 (upper-case hex) and its
 // size. The previous version is `baseVersion`, or else the highest published version below V;
-// none means every file is new. Files of the hot-update kind ("Kodex") go under lower-case names.
+// none means every file is new. An unchanged file whose listed version folder no longer holds it
+// (same size) is published again in V. Files of the hot-update kind ("Kodex") go under lower-case names.
 //
 // The version folder is assembled beside its place and renamed into it, so a client never sees
 // half a version. Publishing the same content again is a no-op; different content into an

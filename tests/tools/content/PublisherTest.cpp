@@ -159,6 +159,19 @@ TEST_F(PublisherTest, UnsafeInputIsRefusedWithAClearErrorAndNothingIsWritten)
     }
 }
 
+TEST_F(PublisherTest, UnchangedFileMissingFromItsVersionFolderIsPublishedAgain)
+{
+    Write("src/a.txt", "a");
+    Write("src/b.txt", "b");
+    ASSERT_TRUE(PublishVersion("Kodex", "1").Ok());
+    fs::remove(Root() / "cdn/Kodex/version_1/b.txt");
+    PublishReport report;
+    ASSERT_TRUE(PublishVersion("Kodex", "2", &report).Ok());
+    EXPECT_EQ(report.copied, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(ManifestOf("Kodex", "2").Find("a.txt")->version, "1");
+    EXPECT_EQ(ManifestOf("Kodex", "2").Find("b.txt")->version, "2");
+}
+
 TEST_F(PublisherTest, SymbolicLinkInsideTheSourceIsPublishedAsItsFile)
 {
     Write("src/real.txt", "real");
