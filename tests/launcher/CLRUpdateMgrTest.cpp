@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -200,6 +204,40 @@ TEST_F(CLRUpdateMgrTest, TheWipeRemovesLinksNotWhatTheyPointTo)
     EXPECT_EQ(ReadFile((outside / "file.txt").string()), "outside");
     EXPECT_EQ(ReadFile((outside / "dir" / "deep.txt").string()), "outside");
     EXPECT_EQ(ReadFile(InP("game_ver.txt")), "1.2.0+10");
+}
+
+// A wipe that failed to refuse a root would empty the machine; inside a chroot "/" is a scratch
+// folder, so a failing refusal costs that folder only.
+TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing the root needs root";
+    }
+    for (const char* root : {"/", "//"}) {
+        const fs::path scratch = fs::temp_directory_path() / ("clr-root-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        std::ofstream(scratch / "marker.txt") << "kept";
+        std::ofstream(scratch / "game_ver.txt") << "no version";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chroot(scratch.c_str()) != 0 || ::chdir("/") != 0) {
+                ::_exit(2);
+            }
+            Engine::Application::SetPersistentDataPath(root);
+            {
+                CLRUpdateMgr mgr;
+                mgr.Start();
+            }
+            ::_exit(fs::exists("/marker.txt") && fs::exists("/game_ver.txt") ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << root;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << root;
+        EXPECT_TRUE(fs::exists(scratch / "marker.txt")) << root;
+        fs::remove_all(scratch);
+    }
 }
 
 TEST_F(CLRUpdateMgrTest, UnreachableConfigurationTriesThreeTimesThenAsksAndRetryTriesThreeMore)
