@@ -189,10 +189,12 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         }
         Planned each{CLRUpdateObject{file.name, digest, options.version, static_cast<std::int64_t>(size)}, file.path,
                      true};
-        // An unchanged file keeps its version only where that version's folder still serves it;
-        // otherwise clients would be sent to a missing file, so it is published anew.
+        // An unchanged file keeps its version only where that version's folder still serves it
+        // (and is not the folder being replaced); otherwise clients would be sent to a missing
+        // file, so it is published anew.
         if (const CLRUpdateObject* before = previous.Find(file.name);
             before != nullptr && before->HashOrMD5 == digest && IsPlainSegment(before->version) &&
+            before->version != options.version &&
             ServesFile(VersionFolders::FolderOf(kindDir, before->version) / file.name, size)) {
             each.record.version = before->version;
             each.copy = false;
