@@ -75,7 +75,9 @@ def stage_code(work, bin_dir, lib_dir, version, extra_files=None, main_scene=Non
     inputs = sorted(os.path.join(stage, name) for name in os.listdir(stage))
     run_tool(bin_dir, "pack-code", "--signing-key", os.path.join(work, "keys", "signing.key"), *inputs, "--out", out)
     for name, data in (extra_files or {}).items():
-        with open(os.path.join(out, name.lower()), "wb") as stream:
+        path = os.path.join(out, name.lower())
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as stream:
             stream.write(data)
     return out
 
@@ -157,7 +159,8 @@ def package(work, bin_dir, env, lines=None, config_version=2, out=None, game_ver
         json.dump(settings, stream, indent=2)
     out = out or os.path.join(work, "sample.pkg")
     run_tool(bin_dir, "package", "--out", out, "--app-id", APP_ID, "--version", game_version,
-             "--build-settings", settings_file, "--assets", assets, "--scenes", os.path.join(DEMO, "package", "scenes"))
+             "--build-settings", settings_file, "--assets", assets, "--scenes", os.path.join(DEMO, "package", "scenes"),
+             *(["--resources", resources] if os.path.isdir(resources := os.path.join(DEMO, "package", "resources")) else []))
     return out
 
 

@@ -49,6 +49,9 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
                    "repeat for later dialogs")
         ->allow_extra_args(false)
         ->type_name("VALUE");
+    app.add_flag("--answers-from-stdin", options.answersFromStdin,
+                 "when the --answer values are used up, read answers from standard input one per line even when it "
+                 "is no terminal (another program answering the dialogs)");
 
     try {
         app.parse(argc, argv);

@@ -18,6 +18,7 @@ struct PlayerOptions {
     bool virtualClock = false;
     std::optional<std::int64_t> frames;
     std::vector<std::string> answers;  // dialog answers, used in order
+    bool answersFromStdin = false;     // read later answers from stdin even when it is no terminal
 };
 
 // The options, or the exit status to end with (0 after --help, non-zero for a bad command line,

@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     settings.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const bool outIsTerminal = settings.outIsTerminal;
     settings.answers.assign(options.answers.begin(), options.answers.end());
-    TerminalLoadingScreen terminal(std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1 ? &std::cin : nullptr,
+    const bool answerFromStdin = options.answersFromStdin || ::isatty(STDIN_FILENO) == 1;
+    TerminalLoadingScreen terminal(std::cout, std::cerr, answerFromStdin ? &std::cin : nullptr,
                                    std::move(settings));
 
     const bool logsShareTheTerminal = outIsTerminal && ::isatty(STDERR_FILENO) == 1;

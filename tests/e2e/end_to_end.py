@@ -155,7 +155,15 @@ class EndToEnd(unittest.TestCase):
         return [uri for _, status, uri in self.server.requests()[since:] if "/Kodex/" in uri]
 
 
+def data_files(count, low, high, seed):
+    rng = random.Random(seed)
+    return {f"data/{index:04d}.bin": rng.randbytes(rng.randint(low, high)) for index in range(count)}
+
+
 class UpdateFlow(EndToEnd):
+    # A few megabytes besides the code, so the free-space check has whole mebibytes to count.
+    extra_v2 = data_files(4, 512 << 10, 1 << 20, 11)
+
     def test_fresh_install_updates_and_the_second_run_enters_at_once(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
         self.assert_entered(client.run(), "2.0.0")
@@ -183,13 +191,13 @@ class UpdateFlow(EndToEnd):
         with socket_port() as port:
             closed = f"localhost:{port}"
         client = Client(self.work, self.make_package(lines=[closed, self.server.env["LINE2"]]), self.server, self.name)
-        status, stdout, stderr = client.run(answers=["继续", "重试", "重试", "重试"])
+        status, stdout, stderr = client.run(answers=["继续"] + ["重试"] * 12)
         self.assert_entered((status, stdout, stderr), "2.0.0")
         self.assertIn("无法与蜥蜴列车站取得联系，请重新尝试", stdout)
         self.assert_installed(client, self.v2)
 
     def test_a_file_corrupted_on_line_1_only_is_fetched_from_line_2(self):
-        name = "main.dat"
+        name = "assembly-csharp.dll.bytes.dat"
         path = os.path.join(self.server.line1, "Kodex", "version_2", name)
         original = open(path, "rb").read()
         try:
@@ -240,6 +248,8 @@ class UpdateFlow(EndToEnd):
             if os.path.exists(hidden):
                 os.rename(hidden, config_files[0])
         reader.join(timeout=5)
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
         self.assert_entered((process.returncode, "".join(output), "".join(errors)), "2.0.0")
 
     def test_too_little_free_space_shows_the_storage_dialog(self):
@@ -248,11 +258,6 @@ class UpdateFlow(EndToEnd):
         self.assertIn("您的设备可用存储空间不足", stdout)
         self.assertNotEqual(status, 0, "quitting from the storage dialog is not a success")
         self.assertNotIn("entered main scene", stdout)
-
-
-def data_files(count, low, high, seed):
-    rng = random.Random(seed)
-    return {f"data/{index:04d}.bin": rng.randbytes(rng.randint(low, high)) for index in range(count)}
 
 
 class Interruptions(EndToEnd):
@@ -275,6 +280,7 @@ class Interruptions(EndToEnd):
             self.assertEqual(self.fetched(before, journaled), [], f"run {attempt} fetched journaled files again")
             self.assert_installed(client, self.v2_or_v1(client))
             journaled |= client.journal_names()
+        self.assertTrue(journaled, "no run was stopped in mid-update")
         before = len(self.server.requests())
         self.assert_entered(client.run(), "2.0.0")
         self.assertEqual(self.fetched(before, journaled), [], "the last run fetched journaled files again")

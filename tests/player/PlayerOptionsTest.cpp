@@ -24,7 +24,8 @@ Parsed Parse(std::vector<const char*> args)
 TEST(PlayerOptionsTest, ReadsEveryOption)
 {
     const Parsed parsed = Parse({"game.pkg", "--data-dir", "/tmp/p", "--settings", "/tmp/s.json", "--headless",
-                                 "--virtual-clock", "--frames", "120", "--answer", "重试", "--answer", "btnCancel"});
+                                 "--virtual-clock", "--frames", "120", "--answer", "重试", "--answer", "btnCancel",
+                                 "--answers-from-stdin"});
     ASSERT_TRUE(parsed.result.options) << parsed.err;
     const PlayerOptions& options = *parsed.result.options;
     EXPECT_EQ(options.packagePath, "game.pkg");
@@ -34,6 +35,7 @@ TEST(PlayerOptionsTest, ReadsEveryOption)
     EXPECT_TRUE(options.virtualClock);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.answers, (std::vector<std::string>{"重试", "btnCancel"}));
+    EXPECT_TRUE(options.answersFromStdin);
 }
 
 TEST(PlayerOptionsTest, DefaultsLeaveChoicesToTheSetup)
@@ -46,6 +48,7 @@ TEST(PlayerOptionsTest, DefaultsLeaveChoicesToTheSetup)
     EXPECT_FALSE(parsed.result.options->headless);
     EXPECT_FALSE(parsed.result.options->virtualClock);
     EXPECT_TRUE(parsed.result.options->answers.empty());
+    EXPECT_FALSE(parsed.result.options->answersFromStdin);
 }
 
 TEST(PlayerOptionsTest, BadCommandLinesFailWithAMessage)
