@@ -160,6 +160,16 @@ bool CLRAssetDownloader::IsOnDisk(const std::string& name, std::int64_t size) co
     return !error && static_cast<std::int64_t>(length) == size;
 }
 
+bool CLRAssetDownloader::LocalCopyAgrees(const std::string& name, std::int64_t size) const
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(LocalFilePath(name), error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return true;
+    }
+    return !error && IsOnDisk(name, size);
+}
+
 void CLRAssetDownloader::CheckUpdate()
 {
     std::unordered_set<std::string> firstPackage;
@@ -188,7 +198,7 @@ void CLRAssetDownloader::CheckUpdate()
             continue;
         }
         if (const CLRUpdateObject* local = mLocalAssetDic.Find(remote.name)) {
-            if (SameDigest(local->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, local->size)) {
+            if (SameDigest(local->HashOrMD5, remote.HashOrMD5) && LocalCopyAgrees(remote.name, local->size)) {
                 m_DownloadAssetDic.Set(remote);
             } else {
                 mAssetListToUpd.push_back(remote);

@@ -129,9 +129,14 @@ Engine::Routine CLRAssetDownloader::DoDeleteLocalAsset(Alive alive, CLRUpdateObj
         const std::string path = LocalFilePath(record.name);
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
-            if (std::filesystem::remove(path, error)) {
-                CLRUpdateObject deleted = record;
-                deleted.fileState = CLRFileState::Delete;
+            CLRUpdateObject deleted = record;
+            deleted.fileState = CLRFileState::Delete;
+            // Marked before it goes: killed after the removal, the next run must not take the
+            // local manifest's word (or the package's older copy) for this name.
+            const std::array<CLRUpdateObject, 1> marks{deleted};
+            if (!CLRTempManifest::AppendTempManifest(m_TempManifestPath, marks)) {
+                CLRLog::Error(clrLogType::AA_Other, "热更新> 删除文件失败: {0} {1}", {path, "journal not writable"});
+            } else if (std::filesystem::remove(path, error)) {
                 mStepLoadingList.push_back(std::move(deleted));
             } else {
                 CLRLog::Error(clrLogType::AA_Other, "热更新> 删除文件失败: {0} {1}", {path, error.message()});

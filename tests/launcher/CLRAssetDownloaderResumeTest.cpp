@@ -115,22 +115,25 @@ TEST_F(CLRAssetDownloaderResumeTest, TheJournalOverridesTheLocalManifest)
     }
 }
 
-TEST_F(CLRAssetDownloaderResumeTest, PresentMeansTheFileIsThereWithItsSize)
+// A seeded local manifest describes the package's copies: a record without a file in P is the
+// package's and stays; a file in P of another size is not what the record says and is fetched.
+TEST_F(CLRAssetDownloaderResumeTest, AFileInPNeedsItsSizeAndARecordWithoutOneIsThePackagesCopy)
 {
-    const std::vector<Asset> assets{{"whole.dll", "whole"}, {"missing.dll", "missing"}, {"short.dll", "short by one"}};
+    const std::vector<Asset> assets{{"whole.dll", "whole"}, {"packaged.dll", "packaged"}, {"short.dll", "short by one"}};
     Install(assets);
-    std::filesystem::remove(LocalPath("missing.dll"));
+    std::filesystem::remove(LocalPath("packaged.dll"));
     WriteFile(LocalPath("short.dll"), "short by on");
     Serve("/line1", assets);
     StartFull();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(Fetches(assets[0]), 0);
-    EXPECT_EQ(Fetches(assets[1]), 1);
+    EXPECT_EQ(Fetches(assets[1]), 0);
     EXPECT_EQ(Fetches(assets[2]), 1);
-    for (const Asset& asset : assets) {
-        EXPECT_EQ(ReadFile(LocalPath(asset.name)), asset.content);
-    }
+    EXPECT_EQ(ReadFile(LocalPath("whole.dll")), "whole");
+    EXPECT_FALSE(std::filesystem::exists(LocalPath("packaged.dll")));
+    EXPECT_EQ(ReadFile(LocalPath("short.dll")), "short by one");
+    EXPECT_EQ(ReadLocalManifest(), Dictionary(assets));
 }
 
 TEST_F(CLRAssetDownloaderResumeTest, FailedFilesLeaveTheInstalledFileAndNoMark)

@@ -83,8 +83,6 @@ TEST_F(LauncherUpdateFlowTest, FirstStartComparesThePackagedManifestAndFindsNoth
     std::string packagedManifest;
     for (const auto& [name, body] : packaged) {
         packagedManifest += ManifestLine(name, "35", body);
-        // The downloader counts a manifest entry as present only when its file is in P.
-        WriteFile(KodexFile(name), body);
     }
     OpenGamePackage("1.2.0+10", packagedManifest);
     MapConfig(RemoteConfig("35", "m35"));
@@ -92,7 +90,8 @@ TEST_F(LauncherUpdateFlowTest, FirstStartComparesThePackagedManifestAndFindsNoth
 
     StartManager();
     ASSERT_TRUE(Completed());
-    // The local record was empty, so the manifests were compared although nothing changed.
+    // The local record was empty, so the manifests were compared although nothing changed; the
+    // seeded manifest describes the package's copies, which P does not hold.
     EXPECT_EQ(server->RequestCount(ManifestPath(1, "35")), 1);
     EXPECT_EQ(server->RequestCount(KodexPath(1, "35", "game.dll")), 0);
     EXPECT_TRUE(Logged("热更新> 检查Kodex 大小0"));
