@@ -57,10 +57,12 @@ std::optional<DateTime> DateOfLogFileName(const std::string& name)
 
 CDebugOut::CDebugOut() : CDebugOut("Default") {}
 
-CDebugOut::CDebugOut(const std::string& strFileName) : m_FileName(strFileName)
+CDebugOut::CDebugOut(const std::string& strFileName) : CDebugOut(strFileName, "..\\Log\\") {}
+
+CDebugOut::CDebugOut(const std::string& strFileName, const std::string& strCurDirectory) : m_FileName(strFileName)
 {
     m_OverdueDate = Today().AddDays(-7);
-    SetCurDirectory("..\\Log\\");
+    SetCurDirectory(strCurDirectory);
     SetAppFormat(APPFORMAT::WINAPP);
     _DeleteOverdueFiles();
     // A pointer to a virtual member dispatches at call time, so a derived class's override is

@@ -45,6 +45,13 @@ public:
     CDebugOut();
     explicit CDebugOut(const std::string& strFileName);
     virtual ~CDebugOut();
+
+protected:
+    // For outputs that keep their files elsewhere: the overdue files are deleted in
+    // strCurDirectory, never in the default folder beside the working directory.
+    CDebugOut(const std::string& strFileName, const std::string& strCurDirectory);
+
+public:
     CDebugOut(const CDebugOut&) = delete;
     CDebugOut& operator=(const CDebugOut&) = delete;
 

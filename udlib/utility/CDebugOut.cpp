@@ -22,12 +22,24 @@ SingletonState& Singleton()
 
 }  // namespace
 
-CDebugOut::CDebugOut() : CSLib::Utility::CDebugOut()
+namespace {
+
+// Without a persistent path the folder is relative to the working directory, never "/Log".
+std::string LogFolder(const std::string& dirName)
+{
+    const std::string& persistent = Engine::Application::PersistentDataPath();
+    return persistent.empty() ? dirName : persistent + "/" + dirName;
+}
+
+}  // namespace
+
+// The base cleans up overdue files in this output's own folder, not in the core default one.
+CDebugOut::CDebugOut() : CSLib::Utility::CDebugOut("Default", LogFolder("Log"))
 {
     Setup();
 }
 
-CDebugOut::CDebugOut(const std::string& strFileName) : CSLib::Utility::CDebugOut(strFileName)
+CDebugOut::CDebugOut(const std::string& strFileName) : CSLib::Utility::CDebugOut(strFileName, LogFolder("Log"))
 {
     Setup();
 }
@@ -39,9 +51,7 @@ void CDebugOut::Setup()
     // The core files stay unused: this output writes its own files.
     SetWriteFile(false);
     SetDisplayLog(DDisplayMsg(this, &CDebugOut::_DisplayMsg));
-    const std::string& persistent = Engine::Application::PersistentDataPath();
-    // Without a persistent path the folder is relative to the working directory, never "/Log".
-    SetCurDirectory(persistent.empty() ? m_dirName : persistent + "/" + m_dirName);
+    SetCurDirectory(LogFolder(m_dirName));
     CConsole::WriteLine(CurDirectory());
     _DeleteOverdueFiles();
 }

@@ -178,3 +178,30 @@ TEST_F(EngineDebugOutTest, ConsoleSeverityFollowsTheLevel)
 }
 
 }  // namespace
+
+namespace {
+
+// The core output's default folder sits beside the working directory; the engine-side output
+// keeps its files under P and must clean up there only.
+TEST(EngineDebugOutCleanupTest, OverdueFilesAreDeletedInItsOwnFolderOnly)
+{
+    TestSupport::TemporaryDirectory root("udlib-debugout-cleanup");
+    fs::create_directories(root.Path() / "work");
+    fs::create_directories(root.Path() / "Log");
+    fs::create_directories(root.Path() / "P" / "Log");
+    const fs::path outside = root.Path() / "Log" / "Default_200101_000000_N.Log";
+    const fs::path inside = root.Path() / "P" / "Log" / "Default_200101_000000_N.Log";
+    std::ofstream(outside) << "x";
+    std::ofstream(inside) << "x";
+    const fs::path previous = fs::current_path();
+    fs::current_path(root.Path() / "work");
+    Engine::Application::SetPersistentDataPath((root.Path() / "P").string());
+    {
+        UDLib::Utility::CDebugOut out("Cleanup");
+    }
+    fs::current_path(previous);
+    EXPECT_TRUE(fs::exists(outside)) << "a file outside P was deleted";
+    EXPECT_FALSE(fs::exists(inside));
+}
+
+}  // namespace
