@@ -274,7 +274,11 @@ class Interruptions(EndToEnd):
             before = len(self.server.requests())
             process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0.3, 1.5))
+            # A random moment once this run has begun downloading (or has ended already).
+            deadline = time.time() + 120
+            while not self.kodex_requests(before) and process.poll() is None and time.time() < deadline:
+                time.sleep(0.02)
+            time.sleep(rng.uniform(0.0, 1.2))
             process.send_signal(signal.SIGKILL)
             process.wait()
             self.assertEqual(self.fetched(before, journaled), [], f"run {attempt} fetched journaled files again")
