@@ -1,5 +1,7 @@
 #include "launcher/CLRAssetDownloader.h"
 
+#include "launcher/CLRDownloadHandlerFile.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -277,6 +279,10 @@ void CLRAssetDownloader::UpdateProgress()
 
 void CLRAssetDownloader::OnDownloadComplete()
 {
+    // The files were renamed in without a flush each (a kill needs none, and one per file would
+    // cost more than the transfer of a small file); before the manifest names them, everything
+    // written goes to the disk at once.
+    CLRDownloadHandlerFile::SyncFileSystem(m_LocalBasePath);
     std::string whyNot;
     if (!CLRTempManifest::ClearTempManifest(m_TempManifestPath, m_LocalManifestPath, m_DownloadAssetDic, &whyNot)) {
         // The files are in place but the manifest naming them is not; the journal kept by the

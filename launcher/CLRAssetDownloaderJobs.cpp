@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "cslib/security/CMd5.h"
 #include "engine/core/Routine.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/net/WebRequest.h"
@@ -79,7 +78,7 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         }
         request->Dispose();
         handler->CloseStream();
-        const std::string digest = CSLib::Security::CMd5::EncodeFile(handler->PartPath());
+        const std::string digest = handler->Digest();
         if (digest.empty() || !SameDigest(digest, record.HashOrMD5)) {
             // A wrong body is not fetched again at once: it waits for the user's retry.
             handler->Discard();

@@ -32,6 +32,9 @@ CLRDownloadHandlerFile::CLRDownloadHandlerFile(std::string localFilePath, std::i
     }
     _stream = ::open(m_partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     m_opened = _stream >= 0;
+    if (m_opened) {
+        m_writer = std::make_unique<CLRFileWriter::Stream>(_stream);
+    }
     if (_stream < 0) {
         LogError("热更新> 无法创建下载文件：" + m_partPath + ": " + std::strerror(errno));
     }
@@ -52,29 +55,33 @@ void CLRDownloadHandlerFile::ReceiveContentLength(std::uint64_t contentLength)
 
 bool CLRDownloadHandlerFile::ReceiveData(std::span<const std::uint8_t> data)
 {
-    if (data.empty() || _stream < 0) {
+    if (data.empty() || _stream < 0 || !m_writer || m_writer->Failed()) {
         return false;
     }
     if (data.size() > static_cast<std::size_t>(MAX_COUNT - _received)) {
         LogError("热更新> 下载文件超过 2147483647 字节：" + m_localFilePath);
         return false;
     }
-    const std::uint8_t* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(_stream, next, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            LogError("热更新> 写入下载文件失败：" + m_partPath + ": " + std::strerror(errno));
-            return false;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
+    if (m_pending.capacity() == 0) {
+        m_pending = m_writer->TakeSpare();
+        m_pending.reserve(WRITE_BUFFER_SIZE);
+    }
+    m_pending.insert(m_pending.end(), data.begin(), data.end());
+    if (m_pending.size() >= WRITE_BUFFER_SIZE) {
+        m_writer->Submit(std::move(m_pending));
+        m_pending = {};
     }
     _received += static_cast<std::int32_t>(data.size());
     return true;
+}
+
+std::string CLRDownloadHandlerFile::Digest()
+{
+    CloseStream();
+    if (!m_writer || m_writeFailed) {
+        return {};
+    }
+    return m_writer->TakeDigest();
 }
 
 void CLRDownloadHandlerFile::CompleteContent() { CloseStream(); }
@@ -103,26 +110,35 @@ bool CLRDownloadHandlerFile::Commit()
     if (m_committed) {
         return true;
     }
-    // Data written through the closed descriptor is flushed through any other one.
-    const int file = m_opened ? ::open(m_partPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    if (m_writeFailed || !m_writer) {
+        LogError("热更新> 下载文件未完整写入，不能提交：" + m_partPath);
+        return false;
+    }
+    // No flush per file: a killed client loses nothing the kernel holds, and the downloader syncs
+    // the file system once before its manifest names the files (SyncFileSystem).
     struct stat info {};
-    if (file >= 0 && (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(file);
+    if (!m_opened || ::lstat(m_partPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         LogError("热更新> 没有可提交的下载文件：" + m_partPath);
         return false;
     }
-    if (file < 0) {
-        LogError("热更新> 没有可提交的下载文件：" + m_partPath + ": " + std::strerror(errno));
-        return false;
-    }
-    const bool synced = ::fsync(file) == 0;
-    ::close(file);
-    if (!synced || ::rename(m_partPath.c_str(), m_localFilePath.c_str()) != 0) {
+    if (::rename(m_partPath.c_str(), m_localFilePath.c_str()) != 0) {
         LogError("热更新> 下载文件无法替换到位：" + m_localFilePath + ": " + std::strerror(errno));
         return false;
     }
     m_committed = true;
     return true;
+}
+
+void CLRDownloadHandlerFile::SyncFileSystem(const std::string& folder)
+{
+    const int file = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0) {
+        return;
+    }
+    if (::syncfs(file) != 0) {
+        LogError("热更新> 下载文件无法写入磁盘：" + folder + ": " + std::strerror(errno));
+    }
+    ::close(file);
 }
 
 void CLRDownloadHandlerFile::Discard()
@@ -136,6 +152,12 @@ void CLRDownloadHandlerFile::Discard()
 void CLRDownloadHandlerFile::CloseStream()
 {
     if (_stream >= 0) {
+        if (m_writer) {
+            m_writer->Submit(std::move(m_pending));
+            m_pending = {};
+            m_writer->Wait();
+            m_writeFailed = m_writer->Failed();
+        }
         ::close(_stream);
         _stream = -1;
     }

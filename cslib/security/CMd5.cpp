@@ -117,6 +117,32 @@ std::string CMd5::EncodeString(const std::string* strValue, std::string_view enc
     return EncodeString(std::string_view(*strValue), encoding);
 }
 
+struct CMd5Stream::Context {
+    DigestContext digest = NewDigest();
+    bool failed = !digest;
+};
+
+CMd5Stream::CMd5Stream() : m_context(std::make_unique<Context>()) {}
+CMd5Stream::~CMd5Stream() = default;
+
+bool CMd5Stream::Update(std::span<const std::uint8_t> bytes)
+{
+    if (m_context->failed) {
+        return false;
+    }
+    if (!bytes.empty() && EVP_DigestUpdate(m_context->digest.get(), bytes.data(), bytes.size()) != 1) {
+        m_context->failed = true;
+    }
+    return !m_context->failed;
+}
+
+std::string CMd5Stream::Final()
+{
+    std::string text = m_context->failed ? std::string() : FinishDigest(m_context->digest.get());
+    m_context = std::make_unique<Context>();
+    return text;
+}
+
 std::string CMd5::EncodeFile(std::string_view strFileName)
 {
     const std::string path(strFileName);
@@ -129,11 +155,7 @@ std::string CMd5::EncodeFile(std::string_view strFileName)
     // Only a hint for the kernel's read-ahead; a failure changes nothing.
     (void)::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    DigestContext ctx = NewDigest();
-    if (!ctx) {
-        Utility::CDebugOut::LogError("CMd5.EncodeFile: no MD5 digest available for \"{0}\"", path);
-        return {};
-    }
+    CMd5Stream digest;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(READ_BLOCK);
     for (;;) {
         const ssize_t got = ::read(file.Get(), buffer.get(), READ_BLOCK);
@@ -147,16 +169,15 @@ std::string CMd5::EncodeFile(std::string_view strFileName)
         if (got == 0) {
             break;
         }
-        if (EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<std::size_t>(got)) != 1) {
-            Utility::CDebugOut::LogError("CMd5.EncodeFile: digest failed for \"{0}\"", path);
-            return {};
+        if (!digest.Update(std::span<const std::uint8_t>(buffer.get(), static_cast<std::size_t>(got)))) {
+            break;
         }
     }
-    std::string digest = FinishDigest(ctx.get());
-    if (digest.empty()) {
+    std::string text = digest.Final();
+    if (text.empty()) {
         Utility::CDebugOut::LogError("CMd5.EncodeFile: digest failed for \"{0}\"", path);
     }
-    return digest;
+    return text;
 }
 
 }  // namespace CSLib::Security

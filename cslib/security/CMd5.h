@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,29 @@ public:
     // Digest of the file's whole content, read in large blocks and never held in memory whole.
     // Any failure (missing file, no access, read error) goes to CDebugOut::LogError and gives "".
     static std::string EncodeFile(std::string_view strFileName);
+};
+
+// An MD5 digest fed piece by piece, for bytes that pass by anyway (a download being written), so
+// they need not be read back. One object per stream of bytes; not shared between threads.
+//
+//   CMd5Stream digest;
+//   digest.Update(chunk);            // as the chunks arrive
+//   std::string text = digest.Final(); // same text as CMd5::EncodeFile of those bytes
+class CMd5Stream {
+public:
+    CMd5Stream();
+    ~CMd5Stream();
+    CMd5Stream(const CMd5Stream&) = delete;
+    CMd5Stream& operator=(const CMd5Stream&) = delete;
+
+    // False once the digest has failed; later pieces are ignored.
+    bool Update(std::span<const std::uint8_t> bytes);
+    // Uppercase hexadecimal of everything given, "" when the digest failed; then starts afresh.
+    std::string Final();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m_context;
 };
 
 }  // namespace CSLib::Security

@@ -172,16 +172,47 @@ TEST_F(CLRDownloadHandlerFileTest, CountsAndProgressOfDirectSteps)
     EXPECT_EQ(handler.GetDeltaReceived(), 3);
     EXPECT_EQ(handler.GetDeltaReceived(), 0);
 
-    // Every chunk is on disk before the next one is accepted.
-    EXPECT_EQ(std::filesystem::file_size(handler.PartPath()), 6u);
+    // Small chunks are gathered and written when the stream closes.
 
     EXPECT_FALSE(handler.ReceiveData({}));
     handler.CompleteContent();
+    EXPECT_EQ(std::filesystem::file_size(handler.PartPath()), 6u);
     EXPECT_FALSE(handler.ReceiveData(bytes));
     handler.Dispose();
     handler.Dispose();
     handler.CloseStream();
     EXPECT_EQ(handler.Received(), 6);
+}
+
+TEST_F(CLRDownloadHandlerFileTest, GatheredChunksAreWrittenWholeAndAFailedWriteIsNeverCommitted)
+{
+    const std::vector<std::uint8_t> chunk(1024, 0x5a);
+    {
+        CLRDownloadHandlerFile handler(Target("big.bin"), 1024);
+        const std::size_t chunks = CLRDownloadHandlerFile::WRITE_BUFFER_SIZE / chunk.size() * 3 + 7;
+        for (std::size_t i = 0; i < chunks; ++i) {
+            ASSERT_TRUE(handler.ReceiveData(chunk));
+        }
+        const std::string digest = handler.Digest();  // closes the stream: everything is written
+        EXPECT_EQ(digest, CSLib::Security::CMd5::EncodeFile(handler.PartPath()));
+        ASSERT_TRUE(handler.Commit());
+        EXPECT_EQ(std::filesystem::file_size(Target("big.bin")), chunks * chunk.size());
+    }
+    // A disk that takes nothing: the pieces' writes fail, later chunks are refused, no commit.
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::filesystem::create_directories(std::filesystem::path(Target("full.bin")).parent_path());
+    std::filesystem::create_symlink("/dev/full", Target("full.bin.clrpart"));
+    CLRDownloadHandlerFile handler(Target("full.bin"), 1024);
+    ASSERT_TRUE(handler.IsOpen());
+    for (std::size_t i = 0; i < CLRDownloadHandlerFile::WRITE_BUFFER_SIZE / chunk.size() + 1; ++i) {
+        handler.ReceiveData(chunk);
+    }
+    EXPECT_EQ(handler.Digest(), "");
+    EXPECT_FALSE(handler.ReceiveData(chunk));
+    EXPECT_FALSE(handler.Commit());
+    EXPECT_FALSE(std::filesystem::exists(Target("full.bin")));
 }
 
 TEST_F(CLRDownloadHandlerFileTest, AnUnopenablePartFileRefusesDataAndCannotCommit)

@@ -122,6 +122,15 @@ TEST_F(CMd5FileTest, FileDigestEqualsStringDigestAcrossReadBlocks)
         }
         const std::string path = WriteFile("data.bin", content);
         EXPECT_EQ(CMd5::EncodeFile(path), CMd5::EncodeString(content));
+
+        // Fed in uneven pieces, the stream gives the same text, and starts afresh after Final.
+        CSLib::Security::CMd5Stream stream;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+        for (std::size_t at = 0, piece = 1; at < size; at += piece, piece = piece * 3 % 70001 + 1) {
+            ASSERT_TRUE(stream.Update(std::span<const std::uint8_t>(bytes + at, std::min(piece, size - at))));
+        }
+        EXPECT_EQ(stream.Final(), CMd5::EncodeString(content));
+        EXPECT_EQ(stream.Final(), CMd5::EncodeString(""));
     }
     EXPECT_TRUE(m_messages.empty());
 }

@@ -1,0 +1,173 @@
+#include "launcher/CLRFileWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "cslib/security/CMd5.h"
+#include "cslib/utility/WorkerThread.h"
+#include "launcher/CLRLog.h"
+
+struct CLRFileWriter::State {
+    int fd = -1;
+    CSLib::Security::CMd5Stream digest;
+    std::atomic<bool> failed{false};
+    // Guarded by the writer's mutex.
+    std::size_t outstanding = 0;
+    std::vector<std::vector<std::uint8_t>> spares;
+};
+
+namespace {
+
+using State = CLRFileWriter::State;
+
+bool WriteAll(State& state, const std::vector<std::uint8_t>& piece)
+{
+    const std::uint8_t* next = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+        const ssize_t written = ::write(state.fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            CLRLog::Error(clrLogType::AA_Other, "热更新> 写入下载文件失败：{0}", {std::strerror(errno)});
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Digest first, then write: the digest is of exactly the bytes handed to the file.
+void Process(State& state, const std::vector<std::uint8_t>& piece)
+{
+    if (state.failed.load()) {
+        return;
+    }
+    if (!state.digest.Update(piece) || !WriteAll(state, piece)) {
+        state.failed.store(true);
+    }
+}
+
+class Writer {
+public:
+    static Writer& Instance()
+    {
+        static Writer writer;
+        return writer;
+    }
+
+    void Submit(const std::shared_ptr<State>& state, std::vector<std::uint8_t> piece)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_stopping) {
+            // The process is ending: no thread to hand it to.
+            lock.unlock();
+            Process(*state, piece);
+            return;
+        }
+        ++state->outstanding;
+        m_jobs.push_back({state, std::move(piece)});
+        m_wake.notify_one();
+    }
+
+    void Wait(State& state)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return state.outstanding == 0; });
+    }
+
+    std::vector<std::uint8_t> TakeSpare(State& state)
+    {
+        std::lock_guard lock(m_mutex);
+        if (state.spares.empty()) {
+            return {};
+        }
+        std::vector<std::uint8_t> spare = std::move(state.spares.back());
+        state.spares.pop_back();
+        spare.clear();
+        return spare;
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<State> state;
+        std::vector<std::uint8_t> piece;
+    };
+
+    Writer() : m_thread([this] { Run(); }) {}
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_wake.notify_one();
+        }
+        CSLib::Utility::JoinOrDetachSelf(m_thread);
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty()) {
+                return;  // stopping, and everything queued is written
+            }
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            Process(*job.state, job.piece);
+            lock.lock();
+            if (job.state->spares.size() < 2) {
+                job.state->spares.push_back(std::move(job.piece));
+            }
+            if (--job.state->outstanding == 0) {
+                m_done.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+CLRFileWriter::Stream::Stream(int fd) : m_state(std::make_shared<State>())
+{
+    m_state->fd = fd;
+}
+
+CLRFileWriter::Stream::~Stream() { Wait(); }
+
+void CLRFileWriter::Stream::Submit(std::vector<std::uint8_t> piece)
+{
+    if (!piece.empty()) {
+        Writer::Instance().Submit(m_state, std::move(piece));
+    }
+}
+
+void CLRFileWriter::Stream::Wait() { Writer::Instance().Wait(*m_state); }
+
+bool CLRFileWriter::Stream::Failed() const { return m_state->failed.load(); }
+
+std::string CLRFileWriter::Stream::TakeDigest()
+{
+    Wait();
+    std::string digest = m_state->digest.Final();
+    return m_state->failed.load() ? std::string() : digest;
+}
+
+std::vector<std::uint8_t> CLRFileWriter::Stream::TakeSpare() { return Writer::Instance().TakeSpare(*m_state); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Writes and digests downloaded bytes on a thread of its own, so the main thread goes on receiving
+// while earlier pieces go to disk: one queue for every file being downloaded, in order per file.
+//
+//   CLRFileWriter::Stream stream(fd);
+//   stream.Submit(std::move(piece));     // queued; written and hashed in the background
+//   stream.Wait();                       // everything submitted is on its way to the disk
+//   if (!stream.Failed()) { digest = stream.TakeDigest(); }
+class CLRFileWriter {
+public:
+    struct State;
+
+    class Stream {
+    public:
+        // `fd` stays the caller's; it must stay open until Wait returned (the destructor waits).
+        explicit Stream(int fd);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        void Submit(std::vector<std::uint8_t> piece);
+        // Until every submitted piece has been written (or refused after a failed write).
+        void Wait();
+        // A write failed: the file is incomplete. Safe to ask at any time.
+        bool Failed() const;
+        // Uppercase MD5 hex of every byte written; after Wait. "" once a write failed.
+        std::string TakeDigest();
+        // An empty buffer to gather the next piece in (a written one, its capacity kept).
+        std::vector<std::uint8_t> TakeSpare();
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+};
