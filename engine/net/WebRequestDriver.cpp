@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "engine/host/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
@@ -163,7 +164,8 @@ void WebRequestDriver::Deliver(const std::shared_ptr<WebTransfer>& transfer)
     if (transfer->m_pending.empty()) {
         return;
     }
-    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t>& data = transfer->m_delivering;
+    data.clear();
     data.swap(transfer->m_pending);
     std::size_t chunkSize = handler && handler->ChunkSize() > 0 ? handler->ChunkSize() : data.size();
     for (std::size_t offset = 0; offset < data.size(); offset += chunkSize) {
@@ -307,11 +309,25 @@ void WebRequestDriver::Wait(std::chrono::microseconds maxWait)
             return;  // the next stage has work at once
         }
     }
+    // While bodies stream in, a frame per arriving TLS record would spend the time on frames
+    // instead of bytes: frames are spaced a little, so each one takes what arrived meanwhile.
+    constexpr auto kStreamSpacing = std::chrono::microseconds(1000);
+    const bool streaming = std::any_of(m_active.begin(), m_active.end(), [](const auto& transfer) {
+        return transfer->m_state == WebTransfer::State::Running && transfer->m_downloadedBytes > 0;
+    });
+    if (streaming) {
+        const auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_lastWake);
+        const auto rest = std::min(kStreamSpacing - since, maxWait);
+        if (rest.count() > 0) {
+            std::this_thread::sleep_for(rest);
+        }
+    }
     auto milliseconds = static_cast<int>(std::min<std::int64_t>((maxWait.count() + 999) / 1000, 60000));
-    if (maxWait.count() <= 0) {
-        milliseconds = 0;
+    if (maxWait.count() <= 0 || streaming) {
+        milliseconds = streaming ? 1 : 0;
     }
     curl_multi_poll(m_multi, nullptr, 0, milliseconds, nullptr);
+    m_lastWake = std::chrono::steady_clock::now();
 }
 
 }  // namespace Engine

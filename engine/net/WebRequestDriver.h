@@ -43,6 +43,8 @@ private:
     void EndAll(const std::string& error);
     bool SetUpNetwork(WebTransfer& transfer);
     void PerformNetwork();
+    // Body bytes received and not yet handed to the handlers, over all transfers.
+    std::size_t PendingBytes() const;
     void CollectFinished();
     void ReadLocal(WebTransfer& transfer);
     void ReadFile(WebTransfer& transfer);
@@ -63,6 +65,8 @@ private:
     bool m_startedDuringProgress = false;
     // A request ended since the last wait: game code reacts in the next frame, so it runs at once.
     bool m_finishedSinceWait = false;
+    // When the last wait ended: frames are spaced while bodies stream in.
+    std::chrono::steady_clock::time_point m_lastWake{};
 };
 
 }  // namespace Engine

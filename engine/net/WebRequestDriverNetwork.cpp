@@ -1,11 +1,16 @@
 // The driver's network side: the easy handle's options and the callbacks curl calls inside
 // curl_multi_perform (they only record; no game code runs there), and reading finished transfers.
 
+#include <sys/stat.h>
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <chrono>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/host/ConsoleLog.h"
@@ -59,25 +64,44 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return length;
 }
 
-// Adds the extra CA beside the roots curl loaded, so the system roots stay trusted. It runs
-// for each new TLS connection, inside curl_multi_perform.
-CURLcode OnSslContext(CURL* /*easy*/, void* sslContext, void* user)
+struct StoreFree {
+    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+};
+
+// The trusted roots with the extra CA: the system's roots (OpenSSL's default folder)
+// and the certificates of the extra CA file. Built once per version of that file and shared by
+// every connection, since reading the system's roots costs tens of milliseconds each time.
+// Main thread only (inside curl_multi_perform).
+X509_STORE* SharedStore(const std::string& path, std::string& error)
 {
-    auto* transfer = static_cast<WebTransfer*>(user);
-    const std::string& path = transfer->m_extraCaFile;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    BIO* bio = BIO_new_file(path.c_str(), "r");
-    if (bio == nullptr || store == nullptr) {
-        if (bio != nullptr) {
-            BIO_free(bio);
-        }
+    static std::unique_ptr<X509_STORE, StoreFree> cached;
+    static std::string cachedKey;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = "cannot read the extra CA file " + path;
+        return nullptr;
+    }
+    const std::string key = path + "|" + std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
+                            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    if (cached && key == cachedKey) {
+        return cached.get();
+    }
+    std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
+    BIO* bio = store ? BIO_new_file(path.c_str(), "r") : nullptr;
+    if (bio == nullptr) {
         ERR_clear_error();
-        transfer->m_tlsSetupError = "cannot read the extra CA file " + path;
-        return CURLE_SSL_CACERT_BADFILE;
+        error = "cannot read the extra CA file " + path;
+        return nullptr;
+    }
+    // The system's roots through OpenSSL's hashed folder, read one certificate at a time as
+    // chains need them; loading the whole bundle file would cost far more than a transfer.
+    X509_LOOKUP* folder = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
+    if (folder != nullptr) {
+        X509_LOOKUP_add_dir(folder, X509_get_default_cert_dir(), X509_FILETYPE_PEM);
     }
     int added = 0;
     while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        if (X509_STORE_add_cert(store, certificate) == 1) {
+        if (X509_STORE_add_cert(store.get(), certificate) == 1) {
             ++added;
         }
         X509_free(certificate);
@@ -86,9 +110,25 @@ CURLcode OnSslContext(CURL* /*easy*/, void* sslContext, void* user)
     // Reading stops with an end-of-file error on the queue; it must not reach curl's next check.
     ERR_clear_error();
     if (added == 0) {
-        transfer->m_tlsSetupError = "the extra CA file " + path + " holds no certificate";
+        error = "the extra CA file " + path + " holds no certificate";
+        return nullptr;
+    }
+    cached = std::move(store);
+    cachedKey = key;
+    return cached.get();
+}
+
+// Trusts the system's roots and the extra CA on a new TLS connection (inside curl_multi_perform).
+CURLcode OnSslContext(CURL* /*easy*/, void* sslContext, void* user)
+{
+    auto* transfer = static_cast<WebTransfer*>(user);
+    std::string error;
+    X509_STORE* store = SharedStore(transfer->m_extraCaFile, error);
+    if (store == nullptr) {
+        transfer->m_tlsSetupError = error;
         return CURLE_SSL_CACERT_BADFILE;
     }
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store);
     return CURLE_OK;
 }
 
@@ -113,6 +153,8 @@ bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.m_curlError);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    // Larger reads from the socket: fewer body callbacks and copies for large files.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
@@ -131,7 +173,10 @@ bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
     if (!transfer.m_extraCaFile.empty()) {
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
-        // A cached root store would carry the extra CA into requests made after it is unset.
+        // The callback brings the roots (the shared store above); curl loads none of its own, and
+        // its cached store never carries the extra CA into requests made after it is unset.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     }
     CURLMcode added = curl_multi_add_handle(m_multi, easy);
@@ -145,12 +190,37 @@ bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
 
 void WebRequestDriver::PerformNetwork()
 {
-    int running = 0;
-    CURLMcode result = curl_multi_perform(m_multi, &running);
-    if (result != CURLM_OK) {
-        ConsoleLog::Error("Web requests: {0}", std::string(curl_multi_strerror(result)));
+    // One perform reads about one TLS record per transfer; while the sockets keep delivering,
+    // read on for a short time so a frame moves more than a few kilobytes, within a bound on the
+    // bytes held for the handlers.
+    constexpr auto kBudget = std::chrono::microseconds(1500);
+    constexpr std::size_t kMaxPendingBytes = std::size_t{8} << 20;
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t pending = PendingBytes();
+    for (;;) {
+        int running = 0;
+        CURLMcode result = curl_multi_perform(m_multi, &running);
+        if (result != CURLM_OK) {
+            ConsoleLog::Error("Web requests: {0}", std::string(curl_multi_strerror(result)));
+            break;
+        }
+        const std::size_t now = PendingBytes();
+        if (now == pending || now >= kMaxPendingBytes || running == 0 ||
+            std::chrono::steady_clock::now() - started >= kBudget) {
+            break;
+        }
+        pending = now;
     }
     CollectFinished();
+}
+
+std::size_t WebRequestDriver::PendingBytes() const
+{
+    std::size_t total = 0;
+    for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
+        total += transfer->m_pending.size();
+    }
+    return total;
 }
 
 void WebRequestDriver::CollectFinished()

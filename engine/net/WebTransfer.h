@@ -49,6 +49,9 @@ public:
 
     // Body bytes received from the network and not yet handed to the handler.
     std::vector<std::uint8_t> m_pending;
+    // The buffer being handed to the handler; swapped with m_pending each frame so both keep
+    // their capacity instead of growing afresh every frame.
+    std::vector<std::uint8_t> m_delivering;
     // Set once the transfer has ended on its side (network result, local read done, refusal).
     bool m_ended = false;
     std::string m_endError;
