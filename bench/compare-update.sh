@@ -15,7 +15,7 @@ runs=${COMPARE_RUNS:-3}
 sets=${COMPARE_SETS:-"a b"}
 
 cd "$root" || exit 1
-for tool in nginx curl aria2c md5sum python3 openssl; do
+for tool in nginx curl aria2c md5sum python3 openssl /usr/bin/time; do
     if ! command -v "$tool" >/dev/null 2>&1 && [[ ! -x /usr/sbin/$tool ]]; then
         echo "compare-update: $tool is not installed (scripts/setup.sh installs it)" >&2
         exit 1
@@ -42,7 +42,7 @@ fi
 chmod 755 "$tmp"
 
 python3 - "$root" "$build" "$tmp" "$runs" "$sets" <<'PY'
-import os, random, resource, shutil, subprocess, sys, time
+import os, random, shutil, subprocess, sys, tempfile, time
 
 root, build, tmp, runs, sets = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5].split()
 sys.path.insert(0, os.path.join(root, "demo"))
@@ -66,17 +66,20 @@ def data_files(kind):
 
 
 def timed(command, env=None):
-    """Seconds and peak resident memory (KiB) of one process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    stderr = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise SystemExit(f"compare-update: {command[0]} failed ({process.returncode}):\n{stderr[-3000:]}")
-    return seconds, usage.ru_maxrss
+    """Seconds and peak resident memory (KiB, /usr/bin/time's figure: the process after exec, not
+    this script's memory that a fork starts with) of one process; its log goes to a file, so a
+    talkative process never blocks on a full pipe."""
+    with tempfile.TemporaryFile() as log, tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        process = subprocess.Popen(["/usr/bin/time", "-o", peak.name, "-f", "%M", *command], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=log)
+        process.wait()
+        seconds = time.perf_counter() - start
+        if process.returncode != 0:
+            log.seek(0)
+            text = log.read().decode(errors="replace")
+            raise SystemExit(f"compare-update: {command[0]} failed ({process.returncode}):\n{text[-3000:]}")
+        return seconds, int(peak.read().split()[-1])
 
 
 def one_set(kind):

@@ -1,4 +1,5 @@
 // pelago-player: runs an application package's start scene (see --help).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -10,6 +11,10 @@
 
 int main(int argc, char** argv)
 {
+    // Downloads pass through buffers of a few hundred kilobytes, made and dropped per file: kept
+    // in the heap rather than mapped and unmapped each time, they are reused without page faults.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     const ParsedOptions parsed = ParsePlayerOptions(argc, argv, std::cout, std::cerr);
     if (!parsed.options) {
         return parsed.exitStatus;

@@ -81,7 +81,9 @@ http {
     server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); }
 }
 CONF
-    "$nginx_bin" -p "$work" -c "$work/nginx.conf" 2>"$work/logs/start.log" ||
+    # -e: the error log of the start itself goes to the prefix too, not to a system folder a
+    # normal user cannot write.
+    "$nginx_bin" -p "$work" -e "$work/logs/error.log" -c "$work/nginx.conf" 2>"$work/logs/start.log" ||
         { cat "$work/logs/start.log" >&2; die "nginx did not start"; }
     local ready=""
     for _ in $(seq 1 100); do

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
   nlohmann-json3-dev libzip-dev libglm-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
-  curl nginx aria2
+  curl nginx aria2 time
 )
 
 missing=()

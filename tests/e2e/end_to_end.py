@@ -62,11 +62,14 @@ class Server:
     def stop(self):
         subprocess.run([CDN, "stop", self.folder], check=False)
 
+    def log(self):
+        """(port, status, bytes, uri) of every request so far."""
+        with open(self.env["ACCESS_LOG"], encoding="utf-8") as stream:
+            return [fields for fields in (line.split() for line in stream) if len(fields) == 4]
+
     def requests(self):
         """(port, status, uri) of every request so far."""
-        with open(self.env["ACCESS_LOG"], encoding="utf-8") as stream:
-            lines = [line.split() for line in stream]
-        return [(fields[0], fields[1], fields[3]) for fields in lines if len(fields) == 4]
+        return [(fields[0], fields[1], fields[3]) for fields in self.log()]
 
     def port(self, line):
         return self.env["LINE1" if line == 1 else "LINE2"].rsplit(":", 1)[1]
@@ -132,6 +135,14 @@ class EndToEnd(unittest.TestCase):
 
     def setUp(self):
         self.name = self.id().rsplit(".", 1)[-1]
+        self.first_request = len(self.server.requests())
+        self.started = time.perf_counter()
+
+    def tearDown(self):
+        served = self.server.log()[self.first_request:]
+        sent = sum(int(fields[2]) for fields in served)
+        print(f"\n   measured: {len(served)} requests, {sent} bytes served, "
+              f"{time.perf_counter() - self.started:.1f} s", file=sys.stderr)
 
     def make_package(self, lines=None, config_version=2, game_version=content.PACKAGE_VERSION, tag=""):
         out = os.path.join(self.work, f"{self.name}{tag}.pkg")
