@@ -77,6 +77,14 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
             continue;
         }
         request->Dispose();
+        // The writer finishes the file in the background; other transfers go on meanwhile.
+        handler->FinishWriting();
+        while (!handler->IsWritten()) {
+            co_await Engine::NextFrame{};
+            if (!*alive) {
+                co_return;
+            }
+        }
         handler->CloseStream();
         const std::string digest = handler->Digest();
         if (digest.empty() || !SameDigest(digest, record.HashOrMD5)) {

@@ -55,7 +55,7 @@ void CLRDownloadHandlerFile::ReceiveContentLength(std::uint64_t contentLength)
 
 bool CLRDownloadHandlerFile::ReceiveData(std::span<const std::uint8_t> data)
 {
-    if (data.empty() || _stream < 0 || !m_writer || m_writer->Failed()) {
+    if (data.empty() || _stream < 0 || m_completed || !m_writer || m_writer->Failed()) {
         return false;
     }
     if (data.size() > static_cast<std::size_t>(MAX_COUNT - _received)) {
@@ -84,7 +84,31 @@ std::string CLRDownloadHandlerFile::Digest()
     return m_writer->TakeDigest();
 }
 
-void CLRDownloadHandlerFile::CompleteContent() { CloseStream(); }
+void CLRDownloadHandlerFile::CompleteContent()
+{
+    // The rest goes to the writer without waiting: the main thread goes on with other transfers
+    // while this file is finished (IsWritten); closing waits for it.
+    m_completed = true;
+    FinishWriting();
+}
+
+void CLRDownloadHandlerFile::FinishWriting()
+{
+    if (!m_writer || m_pending.empty()) {
+        return;
+    }
+    // A small file (or a small rest with nothing queued) is done here at once: handing it over
+    // would cost a frame per file, which small files cannot afford.
+    if (m_pending.size() <= INLINE_WRITE_LIMIT && m_writer->IsIdle()) {
+        m_writer->WriteHere(m_pending);
+        m_pending.clear();
+        return;
+    }
+    m_writer->Submit(std::move(m_pending));
+    m_pending = {};
+}
+
+bool CLRDownloadHandlerFile::IsWritten() const { return !m_writer || (m_pending.empty() && m_writer->IsIdle()); }
 
 float CLRDownloadHandlerFile::GetProgress() const
 {

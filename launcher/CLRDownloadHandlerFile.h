@@ -33,6 +33,8 @@ class CLRDownloadHandlerFile : public Engine::DownloadHandler {
 public:
     static constexpr std::string_view PART_SUFFIX = ".clrpart";
     static constexpr std::size_t WRITE_BUFFER_SIZE = 256 * 1024;
+    // A rest this small is written on the calling thread when nothing else is queued.
+    static constexpr std::size_t INLINE_WRITE_LIMIT = 64 * 1024;
 
     // Creates the directory of localFilePath if missing and opens (truncating) the part file.
     // A part file that cannot be opened is logged; the transfer then fails at its first chunk.
@@ -58,6 +60,10 @@ public:
     // verifying a download does not read the file back; "" when a write failed. Once, after the
     // transfer completed.
     std::string Digest();
+    // Hands what is gathered to the writer without waiting for it (the transfer's end does).
+    void FinishWriting();
+    // Nothing is left to write: closing, Digest and Commit will not wait.
+    bool IsWritten() const;
 
     // Renames the part file over the target. Only after the caller verified the part file. No
     // flush to the disk: a killed client loses nothing the kernel holds; durability against a
@@ -85,6 +91,7 @@ private:
     bool m_opened = false;
     bool m_committed = false;
     bool m_writeFailed = false;
+    bool m_completed = false;
     // Received bytes not yet handed to the writer.
     std::vector<std::uint8_t> m_pending;
     // Writes and digests the part file's pieces in the background; waited for before the file

@@ -1,5 +1,6 @@
 #include "launcher/CLRFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -13,8 +14,13 @@
 #include "cslib/utility/WorkerThread.h"
 #include "launcher/CLRLog.h"
 
+namespace {
+class Lane;
+}
+
 struct CLRFileWriter::State {
     int fd = -1;
+    Lane* lane = nullptr;
     CSLib::Security::CMd5Stream digest;
     std::atomic<bool> failed{false};
     // Guarded by the writer's mutex.
@@ -25,6 +31,8 @@ struct CLRFileWriter::State {
 namespace {
 
 using State = CLRFileWriter::State;
+
+Lane& LaneOf(const State& state) { return *state.lane; }
 
 bool WriteAll(State& state, const std::vector<std::uint8_t>& piece)
 {
@@ -56,12 +64,19 @@ void Process(State& state, const std::vector<std::uint8_t>& piece)
     }
 }
 
-class Writer {
+// One thread with its queue. A file keeps its thread, so its pieces are written in order;
+// different files are digested side by side.
+class Lane {
 public:
-    static Writer& Instance()
+    Lane() : m_thread([this] { Run(); }) {}
+    ~Lane()
     {
-        static Writer writer;
-        return writer;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_wake.notify_one();
+        }
+        CSLib::Utility::JoinOrDetachSelf(m_thread);
     }
 
     void Submit(const std::shared_ptr<State>& state, std::vector<std::uint8_t> piece)
@@ -76,6 +91,12 @@ public:
         ++state->outstanding;
         m_jobs.push_back({state, std::move(piece)});
         m_wake.notify_one();
+    }
+
+    bool IsIdle(State& state)
+    {
+        std::lock_guard lock(m_mutex);
+        return state.outstanding == 0;
     }
 
     void Wait(State& state)
@@ -101,17 +122,6 @@ private:
         std::shared_ptr<State> state;
         std::vector<std::uint8_t> piece;
     };
-
-    Writer() : m_thread([this] { Run(); }) {}
-    ~Writer()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_wake.notify_one();
-        }
-        CSLib::Utility::JoinOrDetachSelf(m_thread);
-    }
 
     void Run()
     {
@@ -143,11 +153,36 @@ private:
     std::thread m_thread;
 };
 
+class Writer {
+public:
+    static Writer& Instance()
+    {
+        static Writer writer;
+        return writer;
+    }
+
+    // Files are spread over the lanes in turn (five downloads share three lanes at most).
+    Lane& Next() { return m_lanes[m_next.fetch_add(1) % m_lanes.size()]; }
+
+private:
+    Writer() : m_lanes(LaneCount()) {}
+
+    static std::size_t LaneCount()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores <= 2 ? 1 : std::min<std::size_t>(3, cores - 1);
+    }
+
+    std::vector<Lane> m_lanes;
+    std::atomic<std::size_t> m_next{0};
+};
+
 }  // namespace
 
 CLRFileWriter::Stream::Stream(int fd) : m_state(std::make_shared<State>())
 {
     m_state->fd = fd;
+    m_state->lane = &Writer::Instance().Next();
 }
 
 CLRFileWriter::Stream::~Stream() { Wait(); }
@@ -155,11 +190,21 @@ CLRFileWriter::Stream::~Stream() { Wait(); }
 void CLRFileWriter::Stream::Submit(std::vector<std::uint8_t> piece)
 {
     if (!piece.empty()) {
-        Writer::Instance().Submit(m_state, std::move(piece));
+        LaneOf(*m_state).Submit(m_state, std::move(piece));
     }
 }
 
-void CLRFileWriter::Stream::Wait() { Writer::Instance().Wait(*m_state); }
+void CLRFileWriter::Stream::WriteHere(const std::vector<std::uint8_t>& piece)
+{
+    Wait();
+    if (!piece.empty()) {
+        Process(*m_state, piece);
+    }
+}
+
+void CLRFileWriter::Stream::Wait() { LaneOf(*m_state).Wait(*m_state); }
+
+bool CLRFileWriter::Stream::IsIdle() const { return LaneOf(*m_state).IsIdle(*m_state); }
 
 bool CLRFileWriter::Stream::Failed() const { return m_state->failed.load(); }
 
@@ -170,4 +215,4 @@ std::string CLRFileWriter::Stream::TakeDigest()
     return m_state->failed.load() ? std::string() : digest;
 }
 
-std::vector<std::uint8_t> CLRFileWriter::Stream::TakeSpare() { return Writer::Instance().TakeSpare(*m_state); }
+std::vector<std::uint8_t> CLRFileWriter::Stream::TakeSpare() { return LaneOf(*m_state).TakeSpare(*m_state); }

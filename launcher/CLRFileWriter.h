@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Writes and digests downloaded bytes on a thread of its own, so the main thread goes on receiving
-// while earlier pieces go to disk: one queue for every file being downloaded, in order per file.
+// Writes and digests downloaded bytes on a few threads of its own (lanes), so the main thread goes
+// on receiving while earlier pieces go to disk. A file keeps its lane, so its pieces are written
+// in order; files on different lanes are digested side by side.
 //
 //   CLRFileWriter::Stream stream(fd);
 //   stream.Submit(std::move(piece));     // queued; written and hashed in the background
@@ -25,8 +26,13 @@ public:
         Stream& operator=(const Stream&) = delete;
 
         void Submit(std::vector<std::uint8_t> piece);
+        // Digests and writes the piece on the calling thread, after what was submitted before:
+        // for the small rest of a file, where a hand-over would cost more than the work.
+        void WriteHere(const std::vector<std::uint8_t>& piece);
         // Until every submitted piece has been written (or refused after a failed write).
         void Wait();
+        // Every submitted piece is written: Wait would return at once.
+        bool IsIdle() const;
         // A write failed: the file is incomplete. Safe to ask at any time.
         bool Failed() const;
         // Uppercase MD5 hex of every byte written; after Wait. "" once a write failed.

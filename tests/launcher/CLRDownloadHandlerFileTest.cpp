@@ -82,6 +82,9 @@ TEST_F(CLRDownloadHandlerFileTest, BodyStreamsIntoThePartFileAndCommitPutsItInPl
     auto handler = Fetch("/v1/a.dll", target, error);
     ASSERT_EQ(error, "");
 
+    // The transfer's end hands the rest to the writer; closing waits for it.
+    handler->CloseStream();
+    EXPECT_TRUE(handler->IsWritten());
     EXPECT_FALSE(handler->IsOpen());
     EXPECT_EQ(handler->contentLength(), 10000);
     EXPECT_EQ(handler->Received(), 10000);
@@ -176,6 +179,7 @@ TEST_F(CLRDownloadHandlerFileTest, CountsAndProgressOfDirectSteps)
 
     EXPECT_FALSE(handler.ReceiveData({}));
     handler.CompleteContent();
+    handler.CloseStream();
     EXPECT_EQ(std::filesystem::file_size(handler.PartPath()), 6u);
     EXPECT_FALSE(handler.ReceiveData(bytes));
     handler.Dispose();
@@ -213,6 +217,33 @@ TEST_F(CLRDownloadHandlerFileTest, GatheredChunksAreWrittenWholeAndAFailedWriteI
     EXPECT_FALSE(handler.ReceiveData(chunk));
     EXPECT_FALSE(handler.Commit());
     EXPECT_FALSE(std::filesystem::exists(Target("full.bin")));
+}
+
+// Files written side by side on the writer's lanes each get their own bytes, in order.
+TEST_F(CLRDownloadHandlerFileTest, InterleavedDownloadsKeepTheirBytesInOrder)
+{
+    std::vector<std::unique_ptr<CLRDownloadHandlerFile>> handlers;
+    std::vector<std::string> bodies(4);
+    for (std::size_t file = 0; file < bodies.size(); ++file) {
+        handlers.push_back(std::make_unique<CLRDownloadHandlerFile>(Target("lane/" + std::to_string(file)), 1024));
+    }
+    for (std::size_t round = 0; round < 900; ++round) {
+        for (std::size_t file = 0; file < bodies.size(); ++file) {
+            std::vector<std::uint8_t> chunk(1024);
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                chunk[i] = static_cast<std::uint8_t>(file * 37 + round * 11 + i);
+            }
+            bodies[file].append(chunk.begin(), chunk.end());
+            ASSERT_TRUE(handlers[file]->ReceiveData(chunk));
+        }
+    }
+    for (std::size_t file = 0; file < bodies.size(); ++file) {
+        handlers[file]->CompleteContent();
+        EXPECT_EQ(handlers[file]->Digest(), CSLib::Security::CMd5::EncodeString(bodies[file])) << file;
+        ASSERT_TRUE(handlers[file]->Commit());
+        std::ifstream in(Target("lane/" + std::to_string(file)), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bodies[file]) << file;
+    }
 }
 
 TEST_F(CLRDownloadHandlerFileTest, AnUnopenablePartFileRefusesDataAndCannotCommit)
