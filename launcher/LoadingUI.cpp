@@ -228,6 +228,24 @@ void LoadingUI::CloseDialogAndShowProgress()
     SetActive(uiTip, true);
 }
 
+bool LoadingUI::OpenDialog(const Action<>& first, const Action<>& second, const std::string& msg,
+                           const std::string& title, bool hideProgressBar)
+{
+    m_cancelCB = first;
+    m_OKCB = second;
+    if (!comfirmDialog) {
+        return false;
+    }
+    SetActive(comfirmDialog, true);
+    if (hideProgressBar) {
+        SetActive(progressGroup, false);
+        SetActive(uiTip, false);
+    }
+    SetText(confirmMsg, msg);
+    SetText(titleMsg, title);
+    return true;
+}
+
 bool LoadingUI::IsDialogOpen() const
 {
     const Transform* root = comfirmDialog.Get();
@@ -237,18 +255,9 @@ bool LoadingUI::IsDialogOpen() const
 void LoadingUI::ShowConfirmDialog(Action<> cancelCB, Action<> OKCB, const std::string& msg, const std::string& title,
                                   const std::string& okBtnMsg, const std::string& cancelBtnMsg, bool hideProgressBar)
 {
-    m_cancelCB = cancelCB;
-    m_OKCB = OKCB;
-    if (!comfirmDialog) {
+    if (!OpenDialog(cancelCB, OKCB, msg, title, hideProgressBar)) {
         return;
     }
-    SetActive(comfirmDialog, true);
-    if (hideProgressBar) {
-        SetActive(progressGroup, false);
-        SetActive(uiTip, false);
-    }
-    SetText(confirmMsg, msg);
-    SetText(titleMsg, title);
     SetText(btnOKMsg, okBtnMsg);
     SetText(btnCancelMsg, cancelBtnMsg);
     SetActive(DialogChild("btnCancel"), true);
@@ -279,18 +288,9 @@ void LoadingUI::ShowConfirmDialog(Action<> cancelCB, Action<> OKCB, const std::s
 void LoadingUI::ShowDownloadDialog(Action<> CB1, Action<> CB2, const std::string& msg, const std::string& title,
                                    const std::string& btnMsg1, const std::string& btnMsg2, bool hideProgressBar)
 {
-    m_cancelCB = CB1;
-    m_OKCB = CB2;
-    if (!comfirmDialog) {
+    if (!OpenDialog(CB1, CB2, msg, title, hideProgressBar)) {
         return;
     }
-    SetActive(comfirmDialog, true);
-    if (hideProgressBar) {
-        SetActive(progressGroup, false);
-        SetActive(uiTip, false);
-    }
-    SetText(confirmMsg, msg);
-    SetText(titleMsg, title);
     if (Transform* label = DialogChild("txtDownload1")) {
         if (UiText* text = label->Owner().GetComponent<UiText>()) {
             text->SetText(btnMsg1);

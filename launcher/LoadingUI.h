@@ -98,6 +98,10 @@ private:
     Engine::Routine SplashWait();
     Engine::Transform* DialogChild(const std::string& name) const;
     void CloseDialogAndShowProgress();
+    // The steps both dialogs share: keep the callbacks, show the root (hiding the bar and tip
+    // when asked), set message and title. False when there is no dialog root.
+    bool OpenDialog(const CSLib::Utility::Action<>& first, const CSLib::Utility::Action<>& second,
+                    const std::string& msg, const std::string& title, bool hideProgressBar);
 
     CSLib::Utility::Action<> m_cancelCB;
     CSLib::Utility::Action<> m_OKCB;

@@ -4,29 +4,14 @@
 
 #include "engine/storage/ApplicationPackage.h"
 #include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/PngHeader.h"
 
 using Engine::BuiltInResources;
 using Engine::Sprite;
 
 namespace {
 
-// The signature and the image header chunk of a PNG file; the pixel data is not needed here.
-std::string PngHeader(std::uint32_t width, std::uint32_t height)
-{
-    std::string png = "\x89PNG\r\n\x1A\n";
-    const auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            png.push_back(static_cast<char>((v >> shift) & 0xFF));
-        }
-    };
-    put32(13);
-    png += "IHDR";
-    put32(width);
-    put32(height);
-    png += std::string("\x08\x06\x00\x00\x00", 5);
-    put32(0);  // checksum, not verified for the size
-    return png;
-}
+using TestSupport::PngHeader;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 

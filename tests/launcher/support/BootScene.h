@@ -27,26 +27,11 @@
 #include "launcher/LoadDll.h"
 #include "launcher/LoadingUI.h"
 #include "tests/launcher/support/LauncherTestState.h"
+#include "tests/support/PngHeader.h"
 
 namespace LauncherTest {
 
-// The signature and header chunk of a PNG image: enough for a sprite's native size.
-inline std::string PngHeader(std::uint32_t width, std::uint32_t height)
-{
-    std::string png = "\x89PNG\r\n\x1A\n";
-    const auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            png.push_back(static_cast<char>((v >> shift) & 0xFF));
-        }
-    };
-    put32(13);
-    png += "IHDR";
-    put32(width);
-    put32(height);
-    png += std::string("\x08\x06\x00\x00\x00", 5);
-    put32(0);
-    return png;
-}
+using TestSupport::PngHeader;
 
 struct BootSceneOptions {
     std::string region = "TW";

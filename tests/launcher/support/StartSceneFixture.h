@@ -25,6 +25,7 @@
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/LoadingUI.h"
 #include "tests/engine/net/support/TestCa.h"
+#include "tests/engine/net/support/WebRequestFixture.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace LauncherTest {
@@ -155,16 +156,7 @@ protected:
     // Frames until `done` holds. The wall-clock limit only keeps a broken test from hanging.
     bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        Engine::PlayerLoop& loop = Engine::PlayerLoop::Instance();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            loop.RunFrame();
-            Engine::WebRequestManager::WaitForNetwork(std::chrono::milliseconds(5));
-        }
-        return true;
+        return TestSupport::RunFramesUntil(done, limit);
     }
 
     void RunFrames(int frames)

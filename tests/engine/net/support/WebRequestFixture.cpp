@@ -31,7 +31,7 @@ void WebRequestFixture::TearDown()
     Engine::WebRequestSettings::SetExtraCaFile("");
 }
 
-bool WebRequestFixture::RunUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+bool RunFramesUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     Engine::PlayerLoop& loop = Engine::PlayerLoop::Instance();
@@ -44,6 +44,11 @@ bool WebRequestFixture::RunUntil(const std::function<bool()>& done, std::chrono:
         Engine::WebRequestManager::WaitForNetwork(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+bool WebRequestFixture::RunUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    return RunFramesUntil(done, limit);
 }
 
 bool WebRequestFixture::RunUntilDone(Engine::WebRequest& request)

@@ -17,6 +17,10 @@
 // that records its steps.
 namespace TestSupport {
 
+// Runs frames of the player loop until `done` answers true, waiting on the network between frames
+// so an idle test does not spin. The wall-clock limit only keeps a broken test from hanging.
+bool RunFramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60));
+
 class WebRequestFixture : public ::testing::Test {
 protected:
     void SetUp() override;
