@@ -237,13 +237,8 @@ void CLRUpdateMgr::ChangeCDN()
     settings.Save();
 }
 
-std::string CLRUpdateMgr::GetDisplaySizeStr(float size)
-{
-    if (size > 1048576.0f) {
-        return CSLib::Utility::Format("{0:f1}MB", size / 1048576.0f);
-    }
-    return CSLib::Utility::Format("{0:f1}KB", size / 1024.0f);
-}
+// The downloader's size text: the storage dialog shows sizes as the download lines do.
+std::string CLRUpdateMgr::GetDisplaySizeStr(float size) { return CLRAssetDownloader::GetDisplaySizeStr(size); }
 
 void CLRUpdateMgr::ResetState()
 {
