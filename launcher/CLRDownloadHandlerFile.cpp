@@ -180,6 +180,9 @@ void CLRDownloadHandlerFile::CloseStream()
             m_writer->Submit(std::move(m_pending));
             m_pending = {};
             m_writer->Wait();
+            if (m_writer->Failed() && !m_writeFailed) {
+                LogError("热更新> 写入下载文件失败：" + m_partPath + ": " + m_writer->ErrorText());
+            }
             m_writeFailed = m_writer->Failed();
         }
         ::close(_stream);

@@ -12,7 +12,6 @@
 
 #include "cslib/security/CMd5.h"
 #include "cslib/utility/WorkerThread.h"
-#include "launcher/CLRLog.h"
 
 namespace {
 class Lane;
@@ -23,6 +22,8 @@ struct CLRFileWriter::State {
     Lane* lane = nullptr;
     CSLib::Security::CMd5Stream digest;
     std::atomic<bool> failed{false};
+    // Why the write failed; written before `failed` is set, read after it is seen.
+    std::string error;
     // Guarded by the writer's mutex.
     std::size_t outstanding = 0;
     std::vector<std::vector<std::uint8_t>> spares;
@@ -44,7 +45,8 @@ bool WriteAll(State& state, const std::vector<std::uint8_t>& piece)
             if (errno == EINTR) {
                 continue;
             }
-            CLRLog::Error(clrLogType::AA_Other, "热更新> 写入下载文件失败：{0}", {std::strerror(errno)});
+            // Logged by the owner on the main thread (the log's listeners are not thread-safe).
+            state.error = std::strerror(errno);
             return false;
         }
         next += written;
@@ -207,6 +209,12 @@ void CLRFileWriter::Stream::Wait() { LaneOf(*m_state).Wait(*m_state); }
 bool CLRFileWriter::Stream::IsIdle() const { return LaneOf(*m_state).IsIdle(*m_state); }
 
 bool CLRFileWriter::Stream::Failed() const { return m_state->failed.load(); }
+
+std::string CLRFileWriter::Stream::ErrorText()
+{
+    Wait();
+    return m_state->failed.load() ? m_state->error : std::string();
+}
 
 std::string CLRFileWriter::Stream::TakeDigest()
 {

@@ -35,6 +35,8 @@ public:
         bool IsIdle() const;
         // A write failed: the file is incomplete. Safe to ask at any time.
         bool Failed() const;
+        // Why (after Wait); the writer threads never log, so the owner does.
+        std::string ErrorText();
         // Uppercase MD5 hex of every byte written; after Wait. "" once a write failed.
         std::string TakeDigest();
         // An empty buffer to gather the next piece in (a written one, its capacity kept).

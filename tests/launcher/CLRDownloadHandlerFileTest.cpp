@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,6 +215,10 @@ TEST_F(CLRDownloadHandlerFileTest, GatheredChunksAreWrittenWholeAndAFailedWriteI
         handler.ReceiveData(chunk);
     }
     EXPECT_EQ(handler.Digest(), "");
+    // The writer thread leaves the error line to the owner, on the main thread.
+    EXPECT_TRUE(std::any_of(log->errors.begin(), log->errors.end(), [](const std::string& line) {
+        return line.find("full.bin.clrpart") != std::string::npos;
+    }));
     EXPECT_FALSE(handler.ReceiveData(chunk));
     EXPECT_FALSE(handler.Commit());
     EXPECT_FALSE(std::filesystem::exists(Target("full.bin")));
