@@ -174,6 +174,11 @@ struct EndOfFrame {
 
 // Continues at once when the condition already holds, otherwise in the first routines stage in
 // which it holds. The condition is evaluated once per frame.
+//
+// GCC 12 may destroy a lambda written inside the co_await expression twice; one that owns what
+// it captures (a shared_ptr by value) then frees it early. Name such a lambda first:
+//   auto written = [handler] { return handler->IsWritten(); };
+//   co_await Engine::WaitUntil(written);
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> predicate) : m_predicate(std::move(predicate)) {}
     bool await_ready() const { return !m_predicate || m_predicate(); }
