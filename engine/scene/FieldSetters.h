@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,25 @@ Setter<T> Enumeration(void (T::*setter)(E), E first, E last)
             return false;
         }
         (component.*setter)(static_cast<E>(number));
+        return true;
+    };
+}
+
+// A number that must be finite and within low..high (so a document cannot store NaN or a value the
+// component would misbehave with).
+template <typename T>
+Setter<T> Number(void (T::*setter)(float), float low = -INFINITY, float high = INFINITY)
+{
+    return [setter, low, high](T& component, const FieldInput& input, std::string& error) {
+        float value = 0.0f;
+        if (!FieldCodec<float>::Read(input, value, error)) {
+            return false;
+        }
+        if (!std::isfinite(value) || value < low || value > high) {
+            error = "the number " + std::to_string(value) + " is out of range";
+            return false;
+        }
+        (component.*setter)(value);
         return true;
     };
 }

@@ -16,6 +16,7 @@ namespace Engine::UI {
 namespace {
 
 using FieldSetters::Enumeration;
+using FieldSetters::Number;
 
 // A colour's channels must be finite and within 0..1.
 template <typename T>
@@ -37,40 +38,23 @@ std::function<bool(T&, const FieldInput&, std::string&)> Colour()
     };
 }
 
-template <typename T>
-std::function<bool(T&, const FieldInput&, std::string&)> Bounded(void (T::*setter)(float), float low, float high)
-{
-    return [setter, low, high](T& component, const FieldInput& input, std::string& error) {
-        float value = 0.0f;
-        if (!FieldCodec<float>::Read(input, value, error)) {
-            return false;
-        }
-        if (!std::isfinite(value) || value < low || value > high) {
-            error = "the value must be between " + std::to_string(low) + " and " + std::to_string(high);
-            return false;
-        }
-        (component.*setter)(value);
-        return true;
-    };
-}
-
 }  // namespace
 
 void GraphicTypes::Register(ComponentRegistry& registry)
 {
     registry.Register<Canvas>("Canvas")
         .Field("sortOrder", &Canvas::SetSortOrder)
-        .Field("scaleFactor", Bounded<Canvas>(&Canvas::SetScaleFactor, 0.01f, 100.0f));
+        .Field("scaleFactor", Number<Canvas>(&Canvas::SetScaleFactor, 0.01f, 100.0f));
     registry.Register<UiImage>("UiImage")
         .Field("sprite", &UiImage::SetSprite)
         .Field("type", Enumeration<UiImage, UiImageType>(&UiImage::SetType, UiImageType::Simple, UiImageType::Filled))
-        .Field("fillAmount", Bounded<UiImage>(&UiImage::SetFillAmount, 0.0f, 1.0f))
+        .Field("fillAmount", Number<UiImage>(&UiImage::SetFillAmount, 0.0f, 1.0f))
         .Field("color", Colour<UiImage>())
         .Field("raycastTarget", &UiImage::SetRaycastTarget);
     registry.Register<UiText>("UiText")
         .Field("text", &UiText::SetText)
         .Field("fontSize", &UiText::SetFontSize)
-        .Field("lineSpacing", Bounded<UiText>(&UiText::SetLineSpacing, 0.0f, 100.0f))
+        .Field("lineSpacing", Number<UiText>(&UiText::SetLineSpacing, 0.0f, 100.0f))
         .Field("richText", &UiText::SetSupportRichText)
         .Field("color", Colour<UiText>())
         .Field("raycastTarget", &UiText::SetRaycastTarget);

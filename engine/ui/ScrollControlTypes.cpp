@@ -15,6 +15,7 @@ namespace Engine::UI {
 namespace {
 
 using FieldSetters::Enumeration;
+using FieldSetters::Number;
 
 // A reference field: resolved once the document's objects exist, then handed to the setter.
 template <typename T, typename Target>
@@ -31,24 +32,6 @@ std::function<bool(T&, const FieldInput&, std::string&)> Reference(void (T::*set
     };
 }
 
-
-// A number field that must be finite (and, with `minimum`, at least that).
-template <typename T>
-std::function<bool(T&, const FieldInput&, std::string&)> Number(void (T::*setter)(float), float minimum = -INFINITY)
-{
-    return [setter, minimum](T& component, const FieldInput& input, std::string& error) {
-        float value = 0.0f;
-        if (!FieldCodec<float>::Read(input, value, error)) {
-            return false;
-        }
-        if (!std::isfinite(value) || value < minimum) {
-            error = "the number " + std::to_string(value) + " is out of range";
-            return false;
-        }
-        (component.*setter)(value);
-        return true;
-    };
-}
 
 }  // namespace
 
