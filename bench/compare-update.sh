@@ -50,8 +50,9 @@ import sample_content as content
 
 bin_dir, lib_dir = os.path.join(build, "bin"), os.path.join(build, "lib")
 cdn_script = os.path.join(root, "scripts", "cdn.sh")
-QUIT_AT_ONCE = {"name": "Main", "objects": [{"name": "Game", "components": [
-    {"type": "DemoMainScene", "fields": {"quitAfterFrames": 1}}]}]}
+QUIT_AT_ONCE = {"name": "Main", "objects": [
+    {"name": "Ticks", "components": [{"type": "MbTickManager"}]},
+    {"name": "Game", "components": [{"type": "DemoMainScene", "fields": {"quitAfterFrames": 1}}]}]}
 
 
 def data_files(kind):

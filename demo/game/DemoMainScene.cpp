@@ -1,6 +1,7 @@
 #include "DemoMainScene.h"
 
 #include <cstdio>
+#include <string>
 
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/CMessenger.h"
@@ -59,7 +60,9 @@ void DemoMainScene::Update()
 {
     ++m_frames;
     if (Engine::Application::IsHeadless() && quitAfterFrames > 0 && m_frames == quitAfterFrames) {
-        CSLib::Utility::CDebugOut::Log("sample game: {0} frames, {1} ticks heard; quitting", {m_frames, m_ticks});
+        // The engine-side output writes format texts as they stand, so the line is built here.
+        CSLib::Utility::CDebugOut::Log("sample game: " + std::to_string(m_frames) + " frames, " + std::to_string(m_ticks) +
+                                       " ticks heard; quitting");
         Engine::Application::Quit();
     }
 }

@@ -24,8 +24,9 @@ import sample_content as content  # noqa: E402
 BIN = LIB = None
 CDN = os.path.join(ROOT, "scripts", "cdn.sh")
 MANIFEST = "ResourceManifest_hash.txt"
-QUICK_MAIN = {"name": "Main", "objects": [{"name": "Game", "components": [
-    {"type": "DemoMainScene", "fields": {"quitAfterFrames": 3}}]}]}
+QUICK_MAIN = {"name": "Main", "objects": [
+    {"name": "Ticks", "components": [{"type": "MbTickManager"}]},
+    {"name": "Game", "components": [{"type": "DemoMainScene", "fields": {"quitAfterFrames": 3}}]}]}
 
 
 def read_manifest(path):
@@ -265,7 +266,11 @@ class UpdateFlow(EndToEnd):
 
     def test_too_little_free_space_shows_the_storage_dialog(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
-        status, stdout, _ = client.run(answers=["确认"], env={"PELAGO_FREE_SPACE_MIB": "0"})
+        with small_tmpfs(client.data, "1m") as mounted:
+            # Without a mount of its own the test falls back to the engine's free-space override.
+            env = {} if mounted else {"PELAGO_FREE_SPACE_MIB": "0"}
+            print(f"\n   free space: {'a 1 MiB tmpfs' if mounted else 'the engine override'}", file=sys.stderr)
+            status, stdout, _ = client.run(answers=["确认"], env=env)
         self.assertIn("您的设备可用存储空间不足", stdout)
         self.assertNotEqual(status, 0, "quitting from the storage dialog is not a success")
         self.assertNotIn("entered main scene", stdout)
@@ -354,6 +359,26 @@ class Interruptions(EndToEnd):
                 info = os.stat(path)
                 state[path] = (info.st_size, info.st_mtime_ns)
         return state
+
+
+class small_tmpfs:
+    """A tmpfs of the given size mounted on path where this process may mount one (root, a mount
+    namespace that allows it); the context's value says whether it is mounted."""
+
+    def __init__(self, path, size):
+        self.path, self.size, self.mounted = path, size, False
+
+    def __enter__(self):
+        os.makedirs(self.path, exist_ok=True)
+        if os.geteuid() == 0 and shutil.which("mount"):
+            result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={self.size},mode=0700", "tmpfs", self.path],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.mounted = result.returncode == 0
+        return self.mounted
+
+    def __exit__(self, *exc):
+        if self.mounted:
+            subprocess.run(["umount", "-l", self.path], check=False)
 
 
 class socket_port:
