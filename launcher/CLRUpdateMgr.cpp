@@ -28,12 +28,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string ConfigUrl()
+{
+    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpGameId()) +
+           "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
+           CLRText::EscapePathSegment(CLRIdentityFiles::GetSuffix()) + ".json";
+}
+
 constexpr std::uintmax_t kMaxConfigFileBytes = CLRJsonData::kMaxBytes + 1;
 
-// The local configuration's text; absent when it is not a regular file or cannot be read. One
-// byte over the parser's limit is enough for the parser to refuse it.
-std::optional<std::string> ReadConfigFile(const std::string& path)
+}  // namespace
+
+// One byte over the parser's limit is enough for the parser to refuse the text.
+std::optional<std::string> CLRUpdateMgr::ReadLocalConfigText()
 {
+    const std::string& path = CLRConsts::PersistAppConfigPath();
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error)) {
         return std::nullopt;
@@ -50,15 +59,6 @@ std::optional<std::string> ReadConfigFile(const std::string& path)
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
 }
-
-std::string ConfigUrl()
-{
-    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpGameId()) +
-           "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
-           CLRText::EscapePathSegment(CLRIdentityFiles::GetSuffix()) + ".json";
-}
-
-}  // namespace
 
 CLRUpdateMgr::CLRUpdateMgr() = default;
 
@@ -167,7 +167,7 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
     const std::shared_ptr<bool> alive = m_alive;
     const std::string& localPath = CLRConsts::PersistAppConfigPath();
     Engine::ConsoleLog::Info("版控加载> 读取本地AppConfig.txt ： " + localPath);
-    if (std::optional<std::string> text = ReadConfigFile(localPath)) {
+    if (std::optional<std::string> text = ReadLocalConfigText()) {
         if (CLRConfig::ParseLocalAppConfig(*text)) {
             Engine::ConsoleLog::Info("版控加载> 解析本地版控文件成功");
         } else if (!text->empty()) {

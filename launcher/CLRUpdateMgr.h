@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cslib/utility/Action.h"
@@ -80,6 +81,9 @@ private:
     // Shared by the version loading and the wipe.
     static std::string PersistPath(const std::string& name);
     static void WriteGameVersionFile(const std::string& text);
+    // Shared by the reinstall check and the remote configuration routine: the text of
+    // P/"AppConfig.txt", absent when it is not a regular file or cannot be read.
+    static std::optional<std::string> ReadLocalConfigText();
     Engine::Routine SeedPersistentManifests();
     void ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::Action<> ok, const std::string& msg,
                     const std::string& okLabel, const std::string& cancelLabel);

@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Larger than any version text or configuration the launcher accepts; the readers refuse more.
+// Larger than any version text the launcher accepts.
 constexpr std::uintmax_t kMaxVersionFileBytes = 4096;
-constexpr std::uintmax_t kMaxConfigFileBytes = 4 * 1024 * 1024 + 1;
 
 // The whole file when it is a regular file of at most maxBytes that can be read.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::uintmax_t maxBytes)
@@ -152,7 +151,7 @@ Engine::Routine CLRUpdateMgr::CheckReinstall()
     // Both parses only validate: their errors reach the launcher log, the records are not kept.
     if (request.Error().empty()) {
         (void)CLRConfig::ParseAppConfig(request.Text());
-        if (std::optional<std::string> local = ReadSmallFile(CLRConsts::PersistAppConfigPath(), kMaxConfigFileBytes)) {
+        if (std::optional<std::string> local = ReadLocalConfigText()) {
             (void)CLRConfig::ParseAppConfig(*local);
         }
     }
@@ -181,6 +180,8 @@ void CLRUpdateMgr::DeleteAppData()
         return;
     }
     // Files (and links, which are removed as links) first, then folders; the first failure ends it.
+    // The version file is not removed but replaced at the end: a client killed mid-wipe still finds
+    // the other build's version and wipes again, instead of taking the leftovers for this build's.
     [&] {
         std::vector<fs::path> folders;
         std::vector<fs::path> files;
@@ -189,7 +190,11 @@ void CLRUpdateMgr::DeleteAppData()
             if (error) {
                 return;
             }
-            (fs::is_directory(status) ? folders : files).push_back(it->path());
+            if (fs::is_directory(status)) {
+                folders.push_back(it->path());
+            } else if (it->path().filename() != kGameVersionFile) {
+                files.push_back(it->path());
+            }
         }
         if (error) {
             return;
