@@ -54,12 +54,16 @@ std::optional<std::vector<std::uint8_t>> FromBase64(const std::string& text)
     if (written < 0) {
         return std::nullopt;
     }
-    std::size_t size = static_cast<std::size_t>(written);
-    // EVP_DecodeBlock counts the padding as zero bytes.
+    // EVP_DecodeBlock counts the padding as zero bytes; more than two is no base64 (and would
+    // count below zero).
+    std::size_t padding = 0;
     for (std::size_t index = compact.size(); index > 0 && compact[index - 1] == '='; --index) {
-        --size;
+        ++padding;
     }
-    bytes.resize(size);
+    if (padding > 2) {
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(written) - padding);
     return bytes;
 }
 

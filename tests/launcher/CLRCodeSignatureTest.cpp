@@ -42,6 +42,8 @@ TEST(CLRCodeSignatureTest, SignedBytesVerifyOnlyWithTheirKeyAndUnchanged)
         {"no key configured", file, *signature, "", false},
         {"key not base64", file, *signature, "not a key!", false},
         {"key of wrong size", file, *signature, "AAAA", false},
+        {"key of padding only", file, *signature, "====", false},
+        {"key with more padding than bytes", file, *signature, "AAAA========", false},
     };
     for (const Case& each : cases) {
         std::string why;
