@@ -212,7 +212,8 @@ bool CLRConfig::ParseLocalAppConfig(std::optional<std::string_view> appConfigStr
 
 bool CLRConfig::ParseRemoteAppConfig(const CLRJsonData* jsonData)
 {
-    if (!jsonData) {
+    // A document that is JSON null carries no configuration, the same as none at all.
+    if (!jsonData || jsonData->IsNull()) {
         LogError("从文件服务器取得的版本控制AppConfig.json文件为空");
         return false;
     }

@@ -35,7 +35,8 @@ public:
     static std::string LocalVersion();
     static std::string LocalABVersion();
 
-    // The remote record from a parsed document (the update manager's path). Null gives false. The
+    // The remote record from a parsed document (the update manager's path). A null pointer or a JSON
+    // null document gives false and leaves RemoteAppConfigData as it was. Otherwise the
     // new record replaces RemoteAppConfigData before it is filled, so a failure leaves the part
     // read so far in place. Also sets CLRConsts serverCdn, serverCdn2 ("HotUpdateUrl"),
     // serverListUrl, noticeUrl and downloadWhilePlay ("Extra").

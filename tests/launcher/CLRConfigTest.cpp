@@ -145,9 +145,19 @@ TEST_F(CLRConfigTest, MalformedRemoteShapesFailClearly)
 
 TEST_F(CLRConfigTest, AbsentOrNonObjectRemoteDocumentFails)
 {
-    EXPECT_FALSE(CLRConfig::ParseRemoteAppConfig(static_cast<const CLRJsonData*>(nullptr)));
-    EXPECT_THAT(Log().errors, ElementsAre("从文件服务器取得的版本控制AppConfig.json文件为空"));
-    for (const char* text : {"[1,2]", "5", "\"x\"", "null", "true"}) {
+    ASSERT_TRUE(ParseRemoteText(kRemote));
+    Log().errors.clear();
+    // No document and a JSON null document alike: no new record replaces the one held.
+    const std::optional<CLRJsonData> null = CLRJsonData::Parse(" null ");
+    ASSERT_TRUE(null);
+    for (const CLRJsonData* absent : {static_cast<const CLRJsonData*>(nullptr), &*null}) {
+        EXPECT_FALSE(CLRConfig::ParseRemoteAppConfig(absent));
+        ASSERT_TRUE(CLRConfig::RemoteAppConfigData);
+        EXPECT_EQ(CLRConfig::RemoteAppConfigData->CSVersion, "35");
+    }
+    EXPECT_THAT(Log().errors, ElementsAre("从文件服务器取得的版本控制AppConfig.json文件为空",
+                                          "从文件服务器取得的版本控制AppConfig.json文件为空"));
+    for (const char* text : {"[1,2]", "5", "\"x\"", "true"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseRemoteText(text));
     }
