@@ -88,11 +88,16 @@ bool MbDebugOut::Flush()
     if (file == nullptr) {
         return false;  // kept for the next try; the folder may come back
     }
+    // A large entry bypasses the stream's buffer, so its failure shows in fwrite, not in the flush.
+    bool written = true;
     for (const std::string& entry : list) {
-        std::fwrite(entry.data(), 1, entry.size(), file);
+        if (std::fwrite(entry.data(), 1, entry.size(), file) != entry.size()) {
+            written = false;
+            break;
+        }
     }
-    const bool written = std::fflush(file) == 0;
-    std::fclose(file);
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
     if (written) {
         list.clear();
     }

@@ -39,7 +39,8 @@ public:
 
     // The console handler: one entry "<time> [<type>] <message>", the stack trace lines below it.
     void _HandleLog(const std::string& logString, const std::string& stackTrace, Engine::LogType type);
-    // Appends the captured text to the output file; true when nothing is left waiting.
+    // Appends the captured text to the output file; true when nothing is left waiting. After a
+    // failed write all of it is kept for the next try, which may repeat a part already written.
     bool Flush();
 
 protected:

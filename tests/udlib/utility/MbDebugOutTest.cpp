@@ -139,3 +139,25 @@ TEST_F(MbDebugOutTest, UnwritableFileKeepsABoundedBacklog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MbDebugOutTest, AWriteThatFailsKeepsTheWaitingText)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "needs /dev/full";
+    }
+    MbDebugOut& capture = Make(true);
+    PlayerLoop::Instance().RunFrame();
+    // The run file becomes a device that refuses every write (a full disk).
+    fs::create_symlink("/dev/full", capture.OutPath());
+    // Larger than the stream's buffer, so it is written at once rather than at the flush.
+    for (const std::size_t size : {std::size_t{1} << 16, std::size_t{10}}) {
+        SCOPED_TRACE(size);
+        MbDebugOut::m_listText().assign(1, std::string(size, 'x'));
+        EXPECT_FALSE(capture.Flush());
+        EXPECT_EQ(MbDebugOut::m_listText().size(), 1u);
+    }
+}
+
+}  // namespace
