@@ -31,8 +31,10 @@ protected:
             const CLRAssetDownloader* downloader = manager ? manager->mAssetDownloader.get() : nullptr;
             if (downloader != nullptr) {
                 maxInFlight = std::max(maxInFlight, downloader->DownloadsInFlight());
+                maxProgressFill = std::max(maxProgressFill, ProgressFill());
                 if (downloader->DownloadsInFlight() > 0 && !sawTransfer) {
                     sawTransfer = true;
+                    confirmDownloadAtFirstTransfer = StoredConfirmDownload();
                     deletedBeforeFirstTransfer = std::none_of(deleted.begin(), deleted.end(), [this](const std::string& name) {
                         return Exists(KodexFile(name));
                     });
@@ -72,6 +74,8 @@ protected:
     }
 
     std::size_t maxInFlight = 0;
+    float maxProgressFill = 0.0f;
+    int confirmDownloadAtFirstTransfer = 0;
     bool sawTransfer = false;
     bool deletedBeforeFirstTransfer = false;
     std::vector<std::string> deleted;
@@ -124,6 +128,8 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
         fetchBytes += static_cast<std::int64_t>(remote[i].second.size());
     }
 
+    // Empty at the start, so a fill seen later is the download's progress.
+    Screen()->uiProgressBar.Get()->SetFillAmount(0.0f);
     StartManager();
     ASSERT_TRUE(Completed());
 
@@ -151,7 +157,10 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
     EXPECT_TRUE(Logged("热更新> 更新开始"));
     EXPECT_TRUE(Logged("热更新> 更新结束"));
     EXPECT_EQ(CLRUpdateMgr::totalSize, fetchBytes);
+    // Saved when the download starts, deleted when the phase ends.
+    EXPECT_EQ(confirmDownloadAtFirstTransfer, 1);
     EXPECT_EQ(StoredConfirmDownload(), 0);
+    EXPECT_GT(maxProgressFill, 0.0f);
     ASSERT_TRUE(CLRConfig::ParseLocalAppConfig(ReadFile(InP("AppConfig.txt"))));
     EXPECT_EQ(CLRConfig::LocalAppConfigData().CSVersion, "35");
 }
