@@ -171,6 +171,8 @@ private:
     void CheckUpdate();
     std::int64_t CalculateUpdSize();
     void ShowUpdateAlertDialog();
+    // A manifest may carry sizes no file has: totals stop at the largest value instead of overflowing.
+    static std::int64_t AddSize(std::int64_t total, std::int64_t size);
     // Ends a run whose manifest or journal could not be read or fetched (already logged).
     void FailRun();
     // The file exists with exactly this size (one stat, no digest).

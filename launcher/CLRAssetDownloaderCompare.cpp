@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -59,6 +60,15 @@ std::unordered_set<std::string> FirstPackageNames()
 }
 
 }  // namespace
+
+std::int64_t CLRAssetDownloader::AddSize(std::int64_t total, std::int64_t size)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(total, size, &sum)) {
+        return size > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
 
 void CLRAssetDownloader::FailRun()
 {
@@ -186,8 +196,9 @@ void CLRAssetDownloader::CheckUpdate()
         }
         // A journal line describes the disk better than the local manifest: it was written by
         // the run that changed the file.
+        // Only the states a run writes count; any other (0 or a number no member has) claims nothing.
         if (const CLRUpdateObject* journal = mLocalTempAssetDic.Find(remote.name);
-            journal != nullptr && journal->fileState != CLRFileState::Normal) {
+            journal != nullptr && (journal->fileState == CLRFileState::Delete || IsFetched(journal->fileState))) {
             if (journal->fileState == CLRFileState::Delete) {
                 mAssetListToAdd.push_back(remote);
             } else if (SameDigest(journal->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, remote.size)) {
@@ -232,10 +243,10 @@ std::int64_t CLRAssetDownloader::CalculateUpdSize()
 {
     std::int64_t size = 0;
     for (const CLRUpdateObject& record : mAssetListToAdd) {
-        size += record.size;
+        size = AddSize(size, record.size);
     }
     for (const CLRUpdateObject& record : mAssetListToUpd) {
-        size += record.size;
+        size = AddSize(size, record.size);
     }
     // Files an interrupted run fetched for a version that no longer lists them. Only in
     // foreground mode, which alone deletes; a name the local manifest holds is already queued.
@@ -249,9 +260,9 @@ std::int64_t CLRAssetDownloader::CalculateUpdSize()
     }
     std::int64_t present = 0;
     for (const CLRUpdateObject& record : m_DownloadAssetDic) {
-        present += record.size;
+        present = AddSize(present, record.size);
     }
-    m_totalUpSize = present + size;
+    m_totalUpSize = AddSize(present, size);
     return size;
 }
 

@@ -117,7 +117,7 @@ void CLRAssetDownloader::EndDownloadJob(const CLRUpdateObject& record, bool veri
         mCurrentLoadingList.erase(at);
     }
     if (verified) {
-        mDownloadedSize += record.size;
+        mDownloadedSize = AddSize(mDownloadedSize, record.size);
         m_DownloadAssetDic.Set(record);
         m_DownloadedAssetList.push_back(record.name);
         mStepLoadingList.push_back(std::move(finished));

@@ -93,6 +93,8 @@ TEST_F(CLRAssetDownloaderResumeTest, TheJournalOverridesTheLocalManifest)
         // Killed before the mark was written: the old file is untouched and the manifest is right.
         {"killed before the mark", "", v1.content, v1, false},
         {"journal agrees with the server", JournalLine(v2, CLRFileState::Update), v2.content, v2, false},
+        // A state no run writes claims nothing: the local manifest's word stands, and it says v1.
+        {"a state no run writes", v2.name + "\t" + v2.Record().HashOrMD5 + "\t7\n", v1.content, v2, true},
     };
     int requestsBefore = 0;
     for (const Case& each : cases) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -312,6 +313,37 @@ TEST_F(CLRAssetDownloaderTest, UnreadableDocumentsEndInTheFailCallback)
             EXPECT_FALSE(previewSize.has_value()) << each.what;
             EXPECT_EQ(server.Count("/line1/Kodex/version_2/a.dll"), 0) << each.what;
         }
+    }
+}
+
+// Sizes no file has (a hostile or broken manifest) must not overflow the totals.
+TEST_F(CLRAssetDownloaderTest, HugeSizesSaturateTheTotals)
+{
+    const std::string most = std::to_string(INT64_MAX);
+    const std::string remote = "a.dll\t2\tAA\t" + most + "\nb.dll\t2\tBB\t" + most + "\n";
+    struct Case {
+        const char* what;
+        std::string local;
+        std::int64_t preview;
+    };
+    const Case cases[] = {
+        {"both to fetch", "", INT64_MAX},
+        // Records without a file in P are the package's copies: present.
+        {"both present", remote, 0},
+        {"one present, one to fetch", "a.dll\t2\tAA\t" + most + "\n", INT64_MAX},
+    };
+    for (const Case& each : cases) {
+        std::filesystem::remove(LocalManifest());
+        if (!each.local.empty()) {
+            WriteFile(LocalManifest(), each.local);
+        }
+        server.Put(ManifestPath("/line1"), remote);
+        previewSize.reset();
+        downloader = MakeDownloader();
+        Preview();
+        ASSERT_TRUE(RunUntil([&] { return previewSize.has_value() || failures > 0; })) << each.what;
+        EXPECT_EQ(previewSize, each.preview) << each.what;
+        EXPECT_EQ(downloader->TotalUpSize(), INT64_MAX) << each.what;
     }
 }
 
