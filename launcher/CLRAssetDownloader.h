@@ -177,6 +177,8 @@ private:
     void FailRun();
     // The file exists with exactly this size (one stat, no digest).
     bool IsOnDisk(const std::string& name, std::int64_t size) const;
+    // A file (of any size) is at the name's path: what a delete job would remove.
+    bool HasFile(const std::string& name) const;
     // The local manifest's record holds for the installation: its file in P has the record's
     // size, or there is none in P and the copy in the package serves (what a seeded manifest
     // describes; journal marks before every rename and deletion keep that sound after a kill).

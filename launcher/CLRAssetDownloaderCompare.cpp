@@ -170,6 +170,12 @@ bool CLRAssetDownloader::IsOnDisk(const std::string& name, std::int64_t size) co
     return !error && static_cast<std::int64_t>(length) == size;
 }
 
+bool CLRAssetDownloader::HasFile(const std::string& name) const
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(LocalFilePath(name), error);
+}
+
 bool CLRAssetDownloader::LocalCopyAgrees(const std::string& name, std::int64_t size) const
 {
     std::error_code error;
@@ -221,8 +227,9 @@ void CLRAssetDownloader::CheckUpdate()
 
     if (m_ShowComfirm) {
         for (const CLRUpdateObject& local : mLocalAssetDic) {
+            // A mark without the removal (killed in between) left the file: it still goes.
             const CLRUpdateObject* journal = mLocalTempAssetDic.Find(local.name);
-            if (journal != nullptr && journal->fileState == CLRFileState::Delete) {
+            if (journal != nullptr && journal->fileState == CLRFileState::Delete && !HasFile(local.name)) {
                 continue;
             }
             if (m_RemoteAssetDic.ContainsKey(local.name)) {
@@ -248,12 +255,14 @@ std::int64_t CLRAssetDownloader::CalculateUpdSize()
     for (const CLRUpdateObject& record : mAssetListToUpd) {
         size = AddSize(size, record.size);
     }
-    // Files an interrupted run fetched for a version that no longer lists them. Only in
-    // foreground mode, which alone deletes; a name the local manifest holds is already queued.
+    // Files an interrupted run fetched for a version that no longer lists them (also one renamed
+    // in after its mark, before its batch). Only in foreground mode, which alone deletes; a name
+    // the local manifest holds is already queued.
     if (m_ShowComfirm) {
         for (const CLRUpdateObject& journal : mLocalTempAssetDic) {
-            if (IsFetched(journal.fileState) && !m_RemoteAssetDic.ContainsKey(journal.name) &&
-                !mLocalAssetDic.ContainsKey(journal.name)) {
+            const bool fetched = IsFetched(journal.fileState) ||
+                                 (journal.fileState == CLRFileState::Delete && HasFile(journal.name));
+            if (fetched && !m_RemoteAssetDic.ContainsKey(journal.name) && !mLocalAssetDic.ContainsKey(journal.name)) {
                 mAssetListToDel.push_back(journal);
             }
         }

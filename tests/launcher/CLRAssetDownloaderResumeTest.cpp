@@ -70,6 +70,47 @@ TEST_F(CLRAssetDownloaderResumeTest, JournaledFileNoLongerListedIsDeleted)
     EXPECT_EQ(ReadLocalManifest(), Dictionary({kept}));
 }
 
+// A `Delete` mark is written before a file is removed or renamed in; killed right after it, the
+// file is still (or newly) in P. When the server no longer lists the name, it must go: the loader
+// would take a file in P over the package's copy.
+TEST_F(CLRAssetDownloaderResumeTest, FilesLeftBehindAMarkGoWhenTheServerNoLongerListsThem)
+{
+    const Asset kept{"kept.dll", "kept"};
+    const Asset gone{"gone.dll", "the server dropped this"};
+    struct Case {
+        const char* what;
+        bool inLocalManifest;
+        bool onDisk;
+    };
+    const Case cases[] = {
+        {"killed between the deletion's mark and the removal", true, true},
+        {"killed after a new file's mark and rename, before its batch", false, true},
+        {"deleted after the mark", true, false},
+    };
+    for (const Case& each : cases) {
+        std::filesystem::remove(Journal());
+        std::filesystem::remove(LocalPath(gone.name));
+        Install(each.inLocalManifest ? std::vector<Asset>{kept, gone} : std::vector<Asset>{kept});
+        if (!each.onDisk) {
+            std::filesystem::remove(LocalPath(gone.name));
+        } else if (!each.inLocalManifest) {
+            WriteFile(LocalPath(gone.name), gone.content);
+        }
+        WriteFile(Journal(), JournalLine(gone, CLRFileState::Delete));
+        Serve("/line1", {kept});
+        successes = 0;
+        progress.clear();
+        downloader = MakeDownloader();
+        StartFull();
+        ASSERT_TRUE(RunToEnd()) << each.what;
+        EXPECT_EQ(successes, 1) << each.what;
+        EXPECT_FALSE(std::filesystem::exists(LocalPath(gone.name))) << each.what;
+        EXPECT_EQ(ReadLocalManifest(), Dictionary({kept})) << each.what;
+        // Nothing to delete or fetch: the run completes at once, without a progress report.
+        EXPECT_EQ(progress.empty(), !each.onDisk) << each.what;
+    }
+}
+
 // What a run finds on disk and in the journal decides what it fetches, whatever the old local
 // manifest says.
 TEST_F(CLRAssetDownloaderResumeTest, TheJournalOverridesTheLocalManifest)
