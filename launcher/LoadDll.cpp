@@ -201,6 +201,8 @@ void LoadDll::StartGame()
         main ? Engine::AssetBundle::LoadFromMemory(std::move(*main)) : nullptr;
     if (!bundle || bundle->ScenePaths().empty()) {
         ConsoleLog::Error("加载Main场景失败");
+        // Otherwise the client would sit on a full bar with nothing left to press.
+        OfferRetry();
         return;
     }
     MainBundle() = bundle;

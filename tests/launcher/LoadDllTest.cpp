@@ -299,24 +299,23 @@ TEST_F(LoadDllTest, RetryLoadsTheModuleOnceItsSignatureIsThere)
     EXPECT_FALSE(Engine::Application::IsQuitRequested());
 }
 
-TEST_F(LoadDllTest, AModuleOrFixedUIThatDoesNotLoadAsksToRetryAndAMissingMainBundleStops)
+TEST_F(LoadDllTest, AModuleOrBundleThatDoesNotLoadAsksToRetryOrQuit)
 {
     const std::string notAModule = Encrypt("signed, but no shared object");
     struct Case {
         std::string name;
         TestSupport::ZipEntries entries;
         std::string error;
-        bool dialog;
     };
     const std::vector<Case> cases{
         {"module refused by the loader",
          With(With(GameEntries(), std::string("assets/Kodex/") + kModule, notAModule),
               std::string("assets/Kodex/") + kModule + ".sig", Sign(notAModule)),
-         "NotSharedObject", true},
+         "NotSharedObject"},
         {"fixed-UI bundle not a bundle", With(GameEntries(), "assets/Kodex/prefabs.dat", Encrypt("not a zip")),
-         "the fixed-UI bundle prefabs.dat is not loaded", true},
-        {"fixed-UI bundle missing", Without(GameEntries(), "assets/Kodex/prefabs.dat"), "no readable copy", true},
-        {"main bundle missing", Without(GameEntries(), "assets/Kodex/main.dat"), "加载Main场景失败", false},
+         "the fixed-UI bundle prefabs.dat is not loaded"},
+        {"fixed-UI bundle missing", Without(GameEntries(), "assets/Kodex/prefabs.dat"), "no readable copy"},
+        {"main bundle missing", Without(GameEntries(), "assets/Kodex/main.dat"), "加载Main场景失败"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,11 +324,7 @@ TEST_F(LoadDllTest, AModuleOrFixedUIThatDoesNotLoadAsksToRetryAndAMissingMainBun
         LoadDll& loader = GameLoader(c.entries);
         loader.StartGame();
         EXPECT_TRUE(ErrorContains(c.error));
-        if (c.dialog) {
-            ExpectRetryDialog();
-        } else {
-            EXPECT_FALSE(LoadingUI::Instance()->IsDialogOpen());
-        }
+        ExpectRetryDialog();
         RunFrames(5);
         EXPECT_FALSE(GameEntered());
         EXPECT_NE(LoadingUI::Instance(), nullptr);
