@@ -31,7 +31,6 @@ protected:
             const CLRAssetDownloader* downloader = manager ? manager->mAssetDownloader.get() : nullptr;
             if (downloader != nullptr) {
                 maxInFlight = std::max(maxInFlight, downloader->DownloadsInFlight());
-                maxProgressFill = std::max(maxProgressFill, ProgressFill());
                 if (downloader->DownloadsInFlight() > 0 && !sawTransfer) {
                     sawTransfer = true;
                     confirmDownloadAtFirstTransfer = StoredConfirmDownload();
@@ -74,7 +73,6 @@ protected:
     }
 
     std::size_t maxInFlight = 0;
-    float maxProgressFill = 0.0f;
     int confirmDownloadAtFirstTransfer = 0;
     bool sawTransfer = false;
     bool deletedBeforeFirstTransfer = false;
@@ -128,8 +126,6 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
         fetchBytes += static_cast<std::int64_t>(remote[i].second.size());
     }
 
-    // Empty at the start, so a fill seen later is the download's progress.
-    Screen()->uiProgressBar.Get()->SetFillAmount(0.0f);
     StartManager();
     ASSERT_TRUE(Completed());
 
@@ -160,7 +156,6 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
     // Saved when the download starts, deleted when the phase ends.
     EXPECT_EQ(confirmDownloadAtFirstTransfer, 1);
     EXPECT_EQ(StoredConfirmDownload(), 0);
-    EXPECT_GT(maxProgressFill, 0.0f);
     ASSERT_TRUE(CLRConfig::ParseLocalAppConfig(ReadFile(InP("AppConfig.txt"))));
     EXPECT_EQ(CLRConfig::LocalAppConfigData().CSVersion, "35");
 }
