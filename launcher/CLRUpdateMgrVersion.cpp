@@ -232,6 +232,13 @@ Engine::Routine CLRUpdateMgr::SeedPersistentManifests()
         if (!request.Error().empty() || to->empty()) {
             continue;
         }
+        std::error_code error;
+        if (std::filesystem::exists(*to, error)) {
+            // Without AppConfig.txt a run was cut off after its downloads were recorded: that
+            // manifest describes the files in P, the package's would vouch for bytes P no longer holds.
+            Engine::ConsoleLog::Info("manifest {0} kept: it describes the files already in P", *to);
+            continue;
+        }
         std::string whyNot;
         if (!CSLib::Utility::AtomicFile::Replace(*to, CLRText::FromOutside(request.Text()), whyNot)) {
             Engine::ConsoleLog::Error("manifest {0} not seeded: {1}", *to, whyNot);

@@ -84,6 +84,20 @@ TEST_F(CLRUpdateMgrTest, AMissingPackagedManifestIsSkipped)
     EXPECT_FALSE(Exists(InP("TableManifest.txt")));
 }
 
+TEST_F(CLRUpdateMgrTest, SeedingKeepsAPersistentManifestThatDescribesTheFilesInP)
+{
+    // Cut off after its downloads were recorded but before AppConfig.txt was written.
+    OpenGamePackage("1.2.0+10", "game.dll\t35\tKD00\t40\n");
+    WriteFile(InP("game_ver.txt"), "1.2.0+10");
+    WriteFile(InP("KodexManifest.txt"), "game.dll\t36\tKD99\t41\n");
+    MapCurrentConfig();
+
+    StartManager();
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(ReadFile(InP("KodexManifest.txt")), "game.dll\t36\tKD99\t41\n");
+    EXPECT_EQ(ReadFile(InP("TableManifest.txt")), "items.tbl\t1\tTB00\t30\n");
+}
+
 // What the persistent directory was prepared for against the package: wiped or kept.
 TEST_F(CLRUpdateMgrTest, ReinstallCheckWipesOnlyForAnotherBuild)
 {
