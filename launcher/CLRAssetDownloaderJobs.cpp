@@ -12,6 +12,7 @@
 #include "launcher/CLRLog.h"
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRTempManifest.h"
+#include "launcher/CLRText.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         EndDownloadJob(record, false, {});
         co_return;
     }
-    const std::string url = CombinePath(m_RemoteBasePath, "version_" + record.version + "/" + record.name);
+    const std::string url = CombinePath(m_RemoteBasePath, CLRText::EscapePathSegment("version_" + record.version) + "/" +
+                                                              CLRText::EscapePath(record.name));
     const std::string savePath = LocalFilePath(record.name);
     // The installed file stays until a verified replacement is renamed over it.
     bool verified = false;

@@ -65,3 +65,18 @@ std::string CLRText::EscapePathSegment(std::string_view text)
     }
     return escaped;
 }
+
+std::string CLRText::EscapePath(std::string_view path)
+{
+    std::string escaped;
+    escaped.reserve(path.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        escaped += EscapePathSegment(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) {
+            return escaped;
+        }
+        escaped.push_back('/');
+        start = slash + 1;
+    }
+}

@@ -23,4 +23,7 @@ public:
     // segment of only dots fully encoded, so an identity value can never add, remove or climb
     // segments of the address it is put into ("a/b" → "a%2Fb", ".." → "%2E%2E").
     static std::string EscapePathSegment(std::string_view text);
+    // A relative path of such segments joined by "/": a manifest name with a space, "#", "?", "%"
+    // or non-ASCII letters still asks for that very file.
+    static std::string EscapePath(std::string_view path);
 };

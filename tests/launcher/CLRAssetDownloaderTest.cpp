@@ -85,6 +85,22 @@ TEST_F(CLRAssetDownloaderTest, EqualManifestsPreviewZeroAndRewriteTheSameManifes
     EXPECT_EQ(server.Count(ManifestPath("/line1")), 2);
 }
 
+TEST_F(CLRAssetDownloaderTest, NamesThatAreNotPlainInAnAddressAreFetchedUnderTheirOwnName)
+{
+    const std::vector<Asset> assets{{"a b.dll", "space"},   {"x#y.dll", "hash"},      {"q?.dll", "question"},
+                                    {"100%.dll", "percent"}, {"数据/表.dll", "letters"}, {"v+1;=.dll", "marks"}};
+    Serve("/line1", assets);
+
+    StartFull();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(successes, 1);
+    for (const Asset& asset : assets) {
+        SCOPED_TRACE(asset.name);
+        EXPECT_EQ(server.Count(FilePath("/line1", asset)), 1);
+        EXPECT_EQ(ReadFile(LocalPath(asset.name)), asset.content);
+    }
+}
+
 TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
 {
     const std::vector<Asset> stale = Numbered("stale", 4, "old");

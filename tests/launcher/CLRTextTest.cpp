@@ -37,6 +37,8 @@ TEST(CLRTextTest, EscapePathSegment)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CLRText::EscapePathSegment(c.text), c.escaped);
     }
+    EXPECT_EQ(CLRText::EscapePath("数据/a b/../x#"), "%E6%95%B0%E6%8D%AE/a%20b/%2E%2E/x%23");
+    EXPECT_EQ(CLRText::EscapePath("a//b/"), "a//b/");
 }
 
 }  // namespace
