@@ -11,6 +11,7 @@
 #include "engine/storage/NetworkStatus.h"
 #include "launcher/CLRClient.h"
 #include "launcher/CLRLog.h"
+#include "launcher/CLRPlatformPaths.h"
 #include "launcher/CLRTempManifest.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
@@ -165,13 +166,7 @@ std::string CLRAssetDownloader::CombinePath(const std::string& folder, const std
 const std::string& CLRAssetDownloader::AssetPackDir()
 {
     if (!assetPackDir) {
-        std::string path = Engine::Application::DataPath();
-        const std::string from = "base.apk";
-        const std::string to = "split_main.apk";
-        for (std::size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size())) {
-            path.replace(at, from.size(), to);
-        }
-        assetPackDir = path + "!assets";
+        assetPackDir = CLRPlatformPaths::AssetPackDir();
     }
     return *assetPackDir;
 }

@@ -20,6 +20,7 @@
 #include "launcher/CLRData.h"
 #include "launcher/CLRIdentityFiles.h"
 #include "launcher/CLRJsonData.h"
+#include "launcher/CLRPlatformPaths.h"
 #include "launcher/CLRText.h"
 #include "launcher/CLRUpdateString.h"
 #include "launcher/LoadingUI.h"
@@ -30,9 +31,9 @@ namespace {
 
 std::string ConfigUrl()
 {
-    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpGameId()) +
-           "/" + CLRText::EscapePathSegment(CLRIdentityFiles::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
-           CLRText::EscapePathSegment(CLRIdentityFiles::GetSuffix()) + ".json";
+    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpGameId()) +
+           "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
+           CLRText::EscapePathSegment(CLRUpdateMgr::GetSuffix()) + ".json";
 }
 
 constexpr std::uintmax_t kMaxConfigFileBytes = CLRJsonData::kMaxBytes + 1;
@@ -195,7 +196,7 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
         Engine::ConsoleLog::Info(body);
         const std::optional<CLRJsonData> document = CLRJsonData::Parse(body);
         if (!document) {
-            Engine::ConsoleLog::Warning("版控加载> 从版控文件中获取 " + CLRIdentityFiles::getPlatformName() +
+            Engine::ConsoleLog::Warning("版控加载> 从版控文件中获取 " + getPlatformName() +
                                         " 节点配置失败，请检查版控文件");
             continue;
         }
@@ -240,6 +241,14 @@ void CLRUpdateMgr::ChangeCDN()
 // The downloader's size text: the storage dialog shows sizes as the download lines do.
 std::string CLRUpdateMgr::GetDisplaySizeStr(float size) { return CLRAssetDownloader::GetDisplaySizeStr(size); }
 
+const std::string& CLRUpdateMgr::AssetPackDir()
+{
+    if (!s_assetPackDir) {
+        s_assetPackDir = CLRPlatformPaths::AssetPackDir();
+    }
+    return *s_assetPackDir;
+}
+
 void CLRUpdateMgr::ResetState()
 {
     totalSize = 0;
@@ -248,4 +257,5 @@ void CLRUpdateMgr::ResetState()
     audioSize = 0;
     tableSize = 0;
     s_SelectedCDN.clear();
+    s_assetPackDir.reset();
 }

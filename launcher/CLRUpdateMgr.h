@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cslib/utility/Action.h"
 #include "cslib/utility/Event.h"
 #include "engine/core/Routine.h"
+#include "launcher/CLRIdentityFiles.h"
 
 class CLRAssetDownloader;
 
@@ -29,6 +31,7 @@ public:
     static inline std::int64_t audioSize = 0;
     static inline std::int64_t tableSize = 0;
     static inline std::string s_SelectedCDN;
+    static inline std::optional<std::string> s_assetPackDir;
 
     static constexpr const char* kConfirmDownloadKey = "ConfirmDownload";
     static constexpr const char* kGameVersionFile = "game_ver.txt";
@@ -56,6 +59,19 @@ public:
     // s_SelectedCDN, set first to line 1 when empty.
     static std::string GetRemoteRoot();
     static std::string GetDisplaySizeStr(float size);
+    // The identity-file lookups as game code reaches them here; the rules are CLRIdentityFiles'.
+    static std::string getText(std::string_view fileName, std::string_view defaultValue)
+    {
+        return CLRIdentityFiles::getText(fileName, defaultValue);
+    }
+    static std::string GetOpGameId() { return CLRIdentityFiles::GetOpGameId(); }
+    static std::string GetOpId() { return CLRIdentityFiles::GetOpId(); }
+    static std::string GetSuffix() { return CLRIdentityFiles::GetSuffix(); }
+    static std::string GetGameVersion() { return CLRIdentityFiles::GetGameVersion(); }
+    static std::string getPlatformName() { return CLRIdentityFiles::getPlatformName(); }
+    // The install-time asset pack's folder, computed on first use and kept (until ResetState).
+    static const std::string& AssetPackDir();
+
     // Back to the start values (tests, a player switching packages).
     static void ResetState();
     // Line 1 <-> line 2, recorded under "ConfirmDownload" (1 or 2) and saved at once. The

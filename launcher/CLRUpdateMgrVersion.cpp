@@ -91,7 +91,7 @@ void CLRUpdateMgr::WriteGameVersionFile(const std::string& text)
 
 bool CLRUpdateMgr::LoadVersion()
 {
-    std::string input = CLRIdentityFiles::GetGameVersion();
+    std::string input = GetGameVersion();
     if (input.empty()) {
         input = Engine::Application::Version();
     }

@@ -93,13 +93,15 @@ LoadingUI* LoadingUI::Instance()
     return InstanceRef().Get();
 }
 
+void LoadingUI::LoadGameRegion() { region = CLRIdentityFiles::LoadGameRegion(); }
+
 void LoadingUI::OnCreate()
 {
     // Readers bind to the package open now; without one every packaged file reads as absent.
     if (!Engine::PackageFileReader().IsReady()) {
         ConsoleLog::Warning("LoadingUI: no application package is open; packaged files read as absent");
     }
-    region = CLRIdentityFiles::LoadGameRegion();
+    LoadGameRegion();
     if (Engine::UI::UiImage* image = logo.Get()) {
         const std::optional<Engine::Sprite>& chosen = region == "CN" ? logo_CN : logo_TW;
         image->SetSprite(chosen);

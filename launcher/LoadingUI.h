@@ -79,6 +79,8 @@ public:
     void StartCheckLoad();
     void StartRun();
     void SetTrainEff(float p);
+    // Sets `region` from the package's game_region.txt (CLRIdentityFiles' rule).
+    void LoadGameRegion();
 
     // True while the dialog root is active (a dialog waits for its answer).
     bool IsDialogOpen() const;

@@ -419,6 +419,24 @@ TEST_F(CLRUpdateMgrTest, LineSwitchAndRemoteRoot)
     EXPECT_EQ(CLRUpdateMgr::GetRemoteRoot(), "");
 }
 
+TEST_F(CLRUpdateMgrTest, IdentityLookupsAndTheCachedAssetPackDir)
+{
+    OpenPackage({{"assets/game_ver.txt", " 1.2.0+10\n"}, {"assets/op_id.txt", "77"}}, "{}");
+    EXPECT_EQ(CLRUpdateMgr::GetOpGameId(), "3091");
+    EXPECT_EQ(CLRUpdateMgr::GetOpId(), "77");
+    EXPECT_EQ(CLRUpdateMgr::GetSuffix(), "");
+    EXPECT_EQ(CLRUpdateMgr::getText("op_id.txt", "x"), "77");
+    EXPECT_EQ(CLRUpdateMgr::GetGameVersion(), "1.2.0+10");
+    EXPECT_EQ(CLRUpdateMgr::getPlatformName(), "android");
+
+    Engine::Application::SetDataPath("/data/app/com.example-1/base.apk");
+    EXPECT_EQ(CLRUpdateMgr::AssetPackDir(), "/data/app/com.example-1/split_main.apk!assets");
+    Engine::Application::SetDataPath("/elsewhere");
+    EXPECT_EQ(CLRUpdateMgr::AssetPackDir(), "/data/app/com.example-1/split_main.apk!assets");
+    CLRUpdateMgr::ResetState();
+    EXPECT_EQ(CLRUpdateMgr::AssetPackDir(), "/elsewhere!assets");
+}
+
 TEST_F(CLRUpdateMgrTest, DisplaySizeText)
 {
     const std::pair<float, const char*> cases[] = {
