@@ -51,8 +51,10 @@ bool AtomicFile::Replace(const std::string& path, std::string_view bytes, std::s
         whyNot = "cannot create " + folder.string() + ": " + error.message();
         return false;
     }
-    std::string temporary = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
+    // One fixed name per target: the temporary file of a writer killed mid-replace is taken over
+    // and renamed away by the next replace, instead of staying behind for good.
+    const std::string temporary = (folder / ("." + target.filename().string() + ".tmp")).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         whyNot = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
         return false;

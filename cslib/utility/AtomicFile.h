@@ -14,7 +14,9 @@ namespace CSLib::Utility {
 class AtomicFile {
 public:
     // Creates missing folders. False, with the reason in `whyNot`, when anything fails; the target
-    // is then unchanged and no temporary file is left behind.
+    // is then unchanged and no temporary file is left behind. The temporary file is
+    // "." + name + ".tmp" beside the target: one a killed writer left is reused and renamed away
+    // by the next replace. One writer per target at a time.
     static bool Replace(const std::string& path, std::string_view bytes, std::string& whyNot, unsigned mode = 0644);
 };
 

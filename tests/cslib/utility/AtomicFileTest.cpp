@@ -44,6 +44,17 @@ TEST(AtomicFileTest, ReplacesTheContentWithTheModeAndLeavesNoTemporaryFile)
     EXPECT_EQ(EntryCount(target.parent_path()), 1u);
 }
 
+TEST(AtomicFileTest, TheTemporaryFileOfAKilledWriterIsTakenOverByTheNextReplace)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    const std::filesystem::path target = dir.Path() / "settings.json";
+    std::ofstream(dir.Path() / ".settings.json.tmp") << "half of a longer document that was being written";
+    std::string whyNot;
+    ASSERT_TRUE(AtomicFile::Replace(target.string(), "new", whyNot)) << whyNot;
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
 TEST(AtomicFileTest, AFailureKeepsTheOldContentAndSaysWhy)
 {
     TestSupport::TemporaryDirectory dir("atomicfile");
