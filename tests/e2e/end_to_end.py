@@ -309,7 +309,9 @@ class Interruptions(EndToEnd):
             if name in self.v1 and self.v1[name][1] == digest and not os.path.exists(path):
                 continue  # unchanged since the packaged version: read from the package
             self.assertEqual(content.md5_of(path), digest, name)
-        self.assertEqual(self.snapshot_outside(client), outside, "files outside the data directory changed")
+        after = self.snapshot_outside(client)
+        changed = sorted(path for path in outside.keys() | after.keys() if outside.get(path) != after.get(path))
+        self.assertEqual(changed, [], "files outside the data directory changed")
 
     def test_rollback_after_an_interrupted_update_ends_with_exactly_the_old_bytes(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
