@@ -15,6 +15,7 @@
 #include "launcher/CLRLog.h"
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRTempManifest.h"
+#include "launcher/CLRText.h"
 #include "launcher/CLRUtil.h"
 
 namespace {
@@ -106,8 +107,9 @@ Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
 
 Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
 {
-    const std::string url = CombinePath(m_RemoteBasePath, "version_" + m_VersionStr + "/" +
-                                                              CLRConsts::ForceAudioManifestName() + "?v=" + m_VersionStr);
+    const std::string version = CLRText::EscapePathSegment(m_VersionStr);
+    const std::string url =
+        CombinePath(m_RemoteBasePath, "version_" + version + "/" + CLRConsts::ForceAudioManifestName() + "?v=" + version);
     m_ForceRemoteAssetDic.Clear();
     for (std::int32_t attempt = 0; attempt < CLRConsts::MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT);
@@ -134,7 +136,7 @@ Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
 {
     const std::string url = CombinePath(
         m_RemoteBasePath, CSLib::Utility::Format("version_{0}/{1}?v={2}",
-                                                 {m_VersionStr, m_RemoteManifestName,
+                                                 {CLRText::EscapePathSegment(m_VersionStr), m_RemoteManifestName,
                                                   CSLib::Utility::DateTime::Now().ToString("yyyyMMddHHmmss")}));
     for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT);
