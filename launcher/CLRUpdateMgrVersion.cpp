@@ -224,12 +224,7 @@ Engine::Routine CLRUpdateMgr::SeedPersistentManifests()
         {&CLRConsts::PackageTableManifestPath(), &CLRConsts::PersistTableManifestPath()},
     };
     for (const auto& [from, to] : copies) {
-        Engine::WebRequest request(*from);
-        co_await request.Send();
-        if (!*alive) {
-            co_return;
-        }
-        if (!request.Error().empty() || to->empty()) {
+        if (to->empty()) {
             continue;
         }
         std::error_code error;
@@ -237,6 +232,14 @@ Engine::Routine CLRUpdateMgr::SeedPersistentManifests()
             // Without AppConfig.txt a run was cut off after its downloads were recorded: that
             // manifest describes the files in P, the package's would vouch for bytes P no longer holds.
             Engine::ConsoleLog::Info("manifest {0} kept: it describes the files already in P", *to);
+            continue;
+        }
+        Engine::WebRequest request(*from);
+        co_await request.Send();
+        if (!*alive) {
+            co_return;
+        }
+        if (!request.Error().empty()) {
             continue;
         }
         std::string whyNot;
