@@ -48,11 +48,16 @@ std::optional<std::string> CLRUpdateMgr::ReadLocalConfigText()
     if (path.empty() || !fs::is_regular_file(path, error)) {
         return std::nullopt;
     }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::string text(kMaxConfigFileBytes, '\0');
+    // Sized by the file, so a small configuration does not cost a zeroed 4 MiB buffer per read.
+    std::string text(static_cast<std::size_t>(std::min(size, kMaxConfigFileBytes)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         return std::nullopt;
