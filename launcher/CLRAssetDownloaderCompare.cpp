@@ -20,20 +20,6 @@
 
 namespace {
 
-bool SameDigest(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(left[i]) != lower(right[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsFetched(CLRFileState state) { return state == CLRFileState::Update || state == CLRFileState::Add; }
 
 // The names of the first package: the built-in text "FirstPackage", one name per line.
@@ -209,7 +195,7 @@ void CLRAssetDownloader::CheckUpdate()
             journal != nullptr && (journal->fileState == CLRFileState::Delete || IsFetched(journal->fileState))) {
             if (journal->fileState == CLRFileState::Delete) {
                 mAssetListToAdd.push_back(remote);
-            } else if (SameDigest(journal->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, remote.size)) {
+            } else if (CLRText::EqualsIgnoreCaseAscii(journal->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, remote.size)) {
                 m_DownloadAssetDic.Set(remote);
             } else {
                 mAssetListToUpd.push_back(remote);
@@ -217,7 +203,7 @@ void CLRAssetDownloader::CheckUpdate()
             continue;
         }
         if (const CLRUpdateObject* local = mLocalAssetDic.Find(remote.name)) {
-            if (SameDigest(local->HashOrMD5, remote.HashOrMD5) && LocalCopyAgrees(remote.name, local->size)) {
+            if (CLRText::EqualsIgnoreCaseAscii(local->HashOrMD5, remote.HashOrMD5) && LocalCopyAgrees(remote.name, local->size)) {
                 m_DownloadAssetDic.Set(remote);
             } else {
                 mAssetListToUpd.push_back(remote);

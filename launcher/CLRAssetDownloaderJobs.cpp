@@ -16,14 +16,6 @@
 
 namespace {
 
-bool SameDigest(const std::string& left, const std::string& right)
-{
-    return std::ranges::equal(left, right, [](char a, char b) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
-}
-
 // Frames between two samples of a transfer's received bytes.
 constexpr int kSampleFrames = 10;
 
@@ -89,7 +81,7 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         }
         handler->CloseStream();
         const std::string digest = handler->Digest();
-        if (digest.empty() || !SameDigest(digest, record.HashOrMD5)) {
+        if (digest.empty() || !CLRText::EqualsIgnoreCaseAscii(digest, record.HashOrMD5)) {
             // A wrong body is not fetched again at once: it waits for the user's retry.
             handler->Discard();
             break;

@@ -1,5 +1,7 @@
 #include "launcher/CLRText.h"
 
+#include <algorithm>
+
 #include "cslib/utility/Utf8.h"
 
 namespace {
@@ -79,4 +81,18 @@ std::string CLRText::EscapePath(std::string_view path)
         escaped.push_back('/');
         start = slash + 1;
     }
+}
+
+std::string CLRText::LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        c = LowerAscii(c);
+    }
+    return lower;
+}
+
+bool CLRText::EqualsIgnoreCaseAscii(std::string_view left, std::string_view right)
+{
+    return std::ranges::equal(left, right, [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }

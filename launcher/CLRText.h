@@ -26,4 +26,8 @@ public:
     // A relative path of such segments joined by "/": a manifest name with a space, "#", "?", "%"
     // or non-ASCII letters still asks for that very file.
     static std::string EscapePath(std::string_view path);
+    // ASCII letters only, as manifest names and digests are compared (no locale).
+    static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+    static std::string LowerAscii(std::string_view text);
+    static bool EqualsIgnoreCaseAscii(std::string_view left, std::string_view right);
 };

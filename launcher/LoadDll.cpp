@@ -24,6 +24,7 @@
 #include "launcher/CLRCodeSignature.h"
 #include "launcher/CLRIdentityFiles.h"
 #include "launcher/CLRManifest.h"
+#include "launcher/CLRText.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
 #include "launcher/LoadingUI.h"
@@ -45,16 +46,6 @@ std::shared_ptr<Engine::AssetBundle>& MainBundle()
 {
     static std::shared_ptr<Engine::AssetBundle> bundle;
     return bundle;
-}
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
@@ -217,7 +208,7 @@ bool LoadDll::LoadGameModule()
     }
     std::string whyNot;
     const Engine::ModuleLoadResult result =
-        Engine::ModuleLoader::LoadFromBytes(*module, LowerAscii(std::string(kGameAssemblyFile)), &whyNot);
+        Engine::ModuleLoader::LoadFromBytes(*module, CLRText::LowerAscii(std::string(kGameAssemblyFile)), &whyNot);
     if (result != Engine::ModuleLoadResult::Ok && result != Engine::ModuleLoadResult::AlreadyLoaded) {
         ConsoleLog::Error("LoadDll: the game module {0} is not loaded ({1}): {2}", kGameAssemblyFile, result, whyNot);
         return false;
@@ -299,7 +290,7 @@ std::optional<std::vector<std::uint8_t>> LoadDll::Decrypt(std::vector<std::uint8
 
 std::optional<std::vector<std::uint8_t>> LoadDll::GetFileBytes(const std::string& fileName)
 {
-    std::optional<StoredFile> file = ReadStoredFile(LowerAscii(fileName));
+    std::optional<StoredFile> file = ReadStoredFile(CLRText::LowerAscii(fileName));
     if (!file) {
         return std::nullopt;
     }
@@ -308,7 +299,7 @@ std::optional<std::vector<std::uint8_t>> LoadDll::GetFileBytes(const std::string
 
 std::optional<std::vector<std::uint8_t>> LoadDll::GetVerifiedFileBytes(const std::string& fileName)
 {
-    const std::string lowerName = LowerAscii(fileName);
+    const std::string lowerName = CLRText::LowerAscii(fileName);
     std::optional<StoredFile> file = ReadStoredFile(lowerName);
     if (!file) {
         ConsoleLog::Error("LoadDll: {0} is not loaded: no readable copy", lowerName);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/AssetBundle.h"
+#include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/SourceFiles.h"
 #include "tools/content/ZipBuilder.h"
@@ -37,7 +38,7 @@ std::string WithoutExtension(const std::string& name)
 std::string ExtensionOf(const std::string& name)
 {
     const std::string stem = WithoutExtension(name);
-    return LowerAscii(name.substr(stem.size()));
+    return CLRText::LowerAscii(name.substr(stem.size()));
 }
 
 // The kind of one file; an error text when a document is malformed.

@@ -6,6 +6,7 @@
 
 #include "launcher/AESHelper.h"
 #include "launcher/CLRCodeSignature.h"
+#include "launcher/CLRText.h"
 #include "launcher/LoadDll.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/SourceFiles.h"
@@ -36,7 +37,7 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
         if (!fs::is_regular_file(input, ec)) {
             return Result::Fail(input.string() + " is not a file");
         }
-        const std::string name = LowerAscii(input.filename().string());
+        const std::string name = CLRText::LowerAscii(input.filename().string());
         if (const std::string refused = WhyNameRefused(name); !refused.empty() || name.ends_with(LoadDll::kSignatureSuffix)) {
             return Result::Fail("refused the input name \"" + name + "\": " +
                                 (refused.empty() ? std::string("it would be taken for a signature") : refused));

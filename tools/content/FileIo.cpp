@@ -118,17 +118,6 @@ bool WriteFileAtomically(const fs::path& path, std::string_view text, unsigned m
         error, replaceExisting);
 }
 
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 bool IsPlainSegment(std::string_view text)
 {
     if (text.empty() || text == "." || text.find("..") != std::string_view::npos) {

@@ -25,9 +25,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, unsigned mode, std::string& error,
                          bool replaceExisting = true);
 
-// ASCII letters to lower case, as hot-update files are stored and looked up.
-std::string LowerAscii(std::string_view text);
-
 // True for one plain path segment: not empty, not "." or "..", no "..", no "/" or "\\", no
 // control character.
 bool IsPlainSegment(std::string_view text);

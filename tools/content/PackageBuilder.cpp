@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/ApplicationPackage.h"
+#include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/SourceFiles.h"
 #include "tools/content/ZipBuilder.h"
@@ -31,7 +32,7 @@ Result AddFolder(ZipBuilder& zip, std::set<std::string>& names, const fs::path& 
     for (const SourceFile& file : files) {
         std::string name = file.name;
         if (lowerHotUpdate && name.starts_with(kHotUpdateFolder)) {
-            name = std::string(kHotUpdateFolder) + LowerAscii(name.substr(kHotUpdateFolder.size()));
+            name = std::string(kHotUpdateFolder) + CLRText::LowerAscii(name.substr(kHotUpdateFolder.size()));
         }
         const std::string entry = prefix + name;
         if (!names.insert(entry).second) {

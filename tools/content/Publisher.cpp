@@ -7,6 +7,7 @@
 #include "cslib/security/CMd5.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRManifest.h"
+#include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/SourceFiles.h"
 #include "tools/content/VersionFolders.h"
@@ -88,9 +89,9 @@ Result ListNamed(const PublishOptions& options, std::vector<SourceFile>& files)
     for (SourceFile& file : files) {
         const std::string original = file.name;
         if (IsHotUpdateKind(options.kind)) {
-            file.name = LowerAscii(file.name);
+            file.name = CLRText::LowerAscii(file.name);
         }
-        if (LowerAscii(file.name) == LowerAscii(CLRConsts::DefaultManifestName())) {
+        if (CLRText::LowerAscii(file.name) == CLRText::LowerAscii(CLRConsts::DefaultManifestName())) {
             return Result::Fail("the source holds a file named " + file.name + ", the name of the manifest");
         }
         if (auto [at, added] = seen.emplace(file.name, original); !added) {
