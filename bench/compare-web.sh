@@ -1,30 +1,19 @@
 #!/usr/bin/env bash
-# Sets the engine's web requests beside curl's parallel mode in one run and prints the ratio:
-# 2,000 small files (1-4 KiB) from nginx on a loopback port, at most 5 transfers in flight.
-#   ours:   WebFetchBench on the real-time player loop (MemoryDownloadHandler per request)
-#   curl:   curl --parallel --parallel-max 5 with a config file of url/output pairs
-# Files per second, best of several runs each, interleaved; target ratio >= 1.0.
+# Sets the engine's web requests beside curl's parallel mode and prints the speed:
+# 2,000 small files (1-4 KiB) from nginx on a loopback port, at most 5 transfers in flight, both
+# sides writing every body to a file of their own and both timed as whole processes (start-up,
+# every transfer, files closed, exit):
+#   ours:   WebFetchBench on the real-time player loop, one file per request
+#   curl:   curl --fail --parallel --parallel-max 5 with a config file of url/output pairs
+# After every run each side's folder is checked against the served files (every name, every byte);
+# a failed fetch, a missing or wrong file stops the script. Speed = curl's time / ours, above 1.0
+# ours is faster; runs interleaved, median pair quoted; target speed >= 1.0.
 # nginx runs as the calling user with its own prefix in a temporary folder.
-# Usage: bench/compare-web.sh   (COMPARE_JOBS=N build jobs, default 4; COMPARE_BUILD_DIR=dir to use
-#        another release build folder than build/release; COMPARE_FILES=N files, default 2000)
+# Usage: bench/compare-web.sh   (COMPARE_RUNS=N pairs, default 7; COMPARE_FILES=N files, default
+#        2000; COMPARE_JOBS and COMPARE_BUILD_DIR as in bench/common.sh)
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="${COMPARE_BUILD_DIR:-$root/build/release}"
-bin="$build/bin"
-files=${COMPARE_FILES:-2000}
-parallel=5
-runs=5
-
-cd "$root" || exit 1
-for tool in nginx curl python3; do
-    if ! command -v "$tool" >/dev/null 2>&1 && [[ ! -x /usr/sbin/$tool ]]; then
-        echo "compare-web: $tool is not installed (scripts/setup.sh installs it)" >&2
-        exit 1
-    fi
-done
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-
 tmp=$(mktemp -d)
 nginx_pid=""
 cleanup() {
@@ -35,24 +24,20 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+source "$root/bench/common.sh"
 
-# The build's own output is kept out of the report and shown only when the build fails.
-if [[ ! -f "$build/build.ninja" ]]; then
-    if [[ -z "${COMPARE_BUILD_DIR:-}" ]]; then
-        cmake --preset release >"$tmp/configure.log" 2>&1
-    else
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELAGO_BUILD_TESTS=OFF >"$tmp/configure.log" 2>&1
-    fi || { cat "$tmp/configure.log" >&2; echo "compare-web: configuring the release build failed" >&2; exit 1; }
-fi
-if ! cmake --build "$build" --parallel "${COMPARE_JOBS:-4}" --target WebFetchBench >"$tmp/build.log" 2>&1; then
-    grep -E "error|FAILED" "$tmp/build.log" | head -20 >&2
-    echo "compare-web: building WebFetchBench failed" >&2
-    exit 1
-fi
+files=${COMPARE_FILES:-2000}
+runs=${COMPARE_RUNS:-7}
+parallel=5
+
+cd "$root" || exit 1
+bench_need compare-web nginx curl python3 /usr/bin/time
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+bench_build compare-web WebFetchBench
 
 # The files: sizes 1-4 KiB from a fixed seed, so every run serves the same bytes.
-mkdir -p "$tmp/www/files" "$tmp/nginx/logs" "$tmp/out"
-python3 - "$tmp/www/files" "$files" <<'PY'
+mkdir -p "$tmp/www/files" "$tmp/nginx/logs"
+python3 - "$tmp/www/files" "$files" <<'PY' || bench_fail compare-web "generating the files failed"
 import os, random, sys
 folder, count = sys.argv[1], int(sys.argv[2])
 rng = random.Random(20261223)
@@ -96,55 +81,49 @@ for _ in $(seq 1 100); do
 done
 if ! curl -sf -o /dev/null "http://127.0.0.1:$port/files/00000.bin"; then
     cat "$tmp/nginx/logs/start.log" "$tmp/nginx/logs/error.log" >&2
-    echo "compare-web: nginx did not start" >&2
-    exit 1
+    bench_fail compare-web "nginx did not start"
 fi
 
-: >"$tmp/urls.txt"
-: >"$tmp/curl.conf"
-for ((i = 0; i < files; i++)); do
-    name=$(printf "%05d.bin" "$i")
-    echo "http://127.0.0.1:$port/files/$name" >>"$tmp/urls.txt"
-    printf 'url = "http://127.0.0.1:%s/files/%s"\noutput = "%s/out/%s"\n' "$port" "$name" "$tmp" "$name" >>"$tmp/curl.conf"
-done
+python3 - "$bin/WebFetchBench" "$tmp" "$port" "$files" "$parallel" "$runs" <<'PY'
+import os, shutil, sys
+import benchcommon as bc
 
-# One run of each: files per second.
-ours_once() {
-    local line
-    line=$("$bin/WebFetchBench" "$tmp/urls.txt" "$parallel") || { echo "compare-web: $line" >&2; return; }
-    sed -n 's/.*files_per_second=\([0-9.]*\).*/\1/p' <<<"$line"
-}
-curl_once() {
-    rm -f "$tmp"/out/*
-    python3 - "$tmp/curl.conf" "$parallel" "$files" <<'PY'
-import subprocess, sys, time
-conf, parallel, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-start = time.perf_counter()
-subprocess.run(["curl", "-s", "--parallel", "--parallel-max", parallel, "-K", conf], check=True, stderr=subprocess.DEVNULL)
-print(f"{count / (time.perf_counter() - start):.1f}")
+fetcher, tmp, port, files, parallel, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], int(sys.argv[6])
+served = os.path.join(tmp, "www", "files")
+names = sorted(os.listdir(served))
+if len(names) != files:
+    bc.fail("compare-web", f"{len(names)} files served, {files} expected")
+expected = {name: bc.md5_file(os.path.join(served, name)) for name in names}
+urls = [f"http://127.0.0.1:{port}/files/{name}" for name in names]
+with open(os.path.join(tmp, "urls.txt"), "w") as out:
+    out.writelines(url + "\n" for url in urls)
+with open(os.path.join(tmp, "curl.conf"), "w") as out:
+    for url, name in zip(urls, names):
+        out.write(f'url = "{url}"\noutput = "{tmp}/out-curl/{name}"\n')
+
+
+def side(label, folder, command):
+    def once():
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        seconds, _ = bc.run_timed(command)
+        bc.verify_folder(label, folder, expected)
+        return seconds
+    return once
+
+
+ours = side("engine WebRequest", os.path.join(tmp, "out-ours"),
+            [fetcher, os.path.join(tmp, "urls.txt"), os.path.join(tmp, "out-ours"), parallel])
+curl = side("curl", os.path.join(tmp, "out-curl"),
+            ["curl", "-s", "-S", "--fail", "--parallel", "--parallel-max", parallel, "-K", os.path.join(tmp, "curl.conf")])
+try:
+    ours_seconds, curl_seconds = bc.pairs(runs, ours, curl)
+except bc.BenchFailure as failure:
+    bc.fail("compare-web", str(failure))
+
+print(f"== Web requests: {files} files of 1-4 KiB from nginx on loopback to files, at most {parallel} in flight, "
+      f"whole processes ({runs} pairs, every file checked)")
+for label, seconds in (("engine WebRequest", ours_seconds), ("curl --parallel", curl_seconds)):
+    print(f"   {label:<20} {files / min(seconds):8.0f} files/s best   {bc.seconds_figure(seconds)}")
+print("   " + bc.speed_line("curl", ours_seconds, curl_seconds, target=1.0))
 PY
-}
-
-best_ours=0
-best_curl=0
-for ((run = 0; run < runs; run++)); do
-    ours=$(ours_once)
-    theirs=$(curl_once)
-    if [[ -z "$ours" || -z "$theirs" ]]; then
-        echo "compare-web: a run failed (ours='$ours' curl='$theirs')" >&2
-        exit 1
-    fi
-    best_ours=$(python3 -c "print(max(float('$best_ours'), float('$ours')))")
-    best_curl=$(python3 -c "print(max(float('$best_curl'), float('$theirs')))")
-done
-fetched=$(ls "$tmp/out" | wc -l)
-if [[ "$fetched" -ne "$files" ]]; then
-    echo "compare-web: curl fetched $fetched of $files files" >&2
-fi
-
-ratio=$(python3 -c "print(f'{float(\"$best_ours\") / float(\"$best_curl\"):.2f}')")
-verdict=$(python3 -c "print('meets' if float('$ratio') >= 1.0 else 'BELOW')")
-echo "== Web requests: $files files of 1-4 KiB from nginx on loopback, at most $parallel in flight (best of $runs)"
-printf '   engine WebRequest   %10.0f files/s\n' "$best_ours"
-printf '   curl --parallel     %10.0f files/s\n' "$best_curl"
-echo "   ratio $ratio (target >= 1.0): $verdict"
