@@ -95,6 +95,14 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
     if (!MakePrivateDirectory(setup.dataDir, error)) {
         return fail(PlayerExit::kFailure, "cannot make the data directory " + error);
     }
+    // Resolved once: the wipe of a replaced package refuses a P that is a link, and the files of
+    // the old build would then stay. Links inside P stay links.
+    std::error_code resolveError;
+    const fs::path resolved = fs::canonical(setup.dataDir, resolveError);
+    if (resolveError) {
+        return fail(PlayerExit::kFailure, "cannot resolve the data directory " + setup.dataDir + ": " + resolveError.message());
+    }
+    setup.dataDir = resolved.string();
     setup.settingsFile = Normalised(options.settingsFile ? *options.settingsFile : Engine::StoredSettings::DefaultPath(appId));
     if (IsInside(setup.settingsFile, setup.dataDir)) {
         // Allowed, but a wipe of the data directory (a replaced package) then loses the settings.

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Application.h"
+#include "tests/player/support/PlayerTestPackage.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,6 +107,39 @@ TEST_F(PlayerSetupTest, APackageThatDoesNotOpenIsStatus2AndMakesNothing)
     EXPECT_EQ(setup.exitStatus, 2);
     EXPECT_NE(err.str().find("missing.pkg"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(m_root / "P"));
+}
+
+TEST_F(PlayerSetupTest, ALinkedDataDirectoryIsResolvedToTheRealFolder)
+{
+    const std::string package = (m_root / "game.pkg").string();
+    TestSupport::WriteZip(package, {{"app.json", R"({"applicationId":"com.example.game","version":"1.0.0+1"})"}});
+    fs::create_directories(m_root / "real/data");
+    fs::create_directories(m_root / "real/home/pelago/com.example.game");
+    fs::create_directory_symlink(m_root / "real/data", m_root / "P");
+    fs::create_directory_symlink(m_root / "real/home", m_root / "home");
+    struct Case {
+        std::string name;
+        std::optional<std::string> dataDir;
+        fs::path expected;
+    };
+    const std::vector<Case> cases{
+        {"--data-dir is a link", (m_root / "P").string(), m_root / "real/data"},
+        {"--data-dir below a link", (m_root / "P/../P/").string(), m_root / "real/data"},
+        {"the default under a linked data home", std::nullopt, m_root / "real/home/pelago/com.example.game"},
+    };
+    ::setenv("XDG_DATA_HOME", (m_root / "home").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerOptions options;
+        options.packagePath = package;
+        options.dataDir = c.dataDir;
+        std::ostringstream err;
+        const PlayerSetup setup = PlayerSetup::Prepare(options, err);
+        ASSERT_TRUE(setup.Ok()) << err.str();
+        EXPECT_EQ(setup.dataDir, fs::canonical(c.expected).string());
+        EXPECT_EQ(Engine::Application::PersistentDataPath(), setup.dataDir);
+        EXPECT_EQ(setup.logDir, setup.dataDir + "/Log");
+    }
 }
 
 }  // namespace
