@@ -1,10 +1,12 @@
-// AES-256-CBC speed of AESHelper on buffers in memory. BM_AESHelperDecrypt is the form the loader
-// uses on a file it has read (a new plaintext buffer); BM_AESHelperDecryptInPlace decrypts in the
-// buffer it is given. bench/compare-core.sh sets the 64 MiB case beside the command-line tool.
+// AES-256-CBC speed of AESHelper on buffers in memory. BM_AESHelperDecrypt leaves the cipher text
+// alone (a new plaintext buffer); BM_AESHelperDecryptInPlace decrypts in the buffer it is given,
+// the form the loader uses on a file it has read; both check the plaintext against the original. bench/compare-core.sh sets
+// the 64 MiB case beside the raw cipher speed that `openssl speed` reports (both in memory).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "launcher/AESHelper.h"
@@ -32,16 +34,19 @@ BENCHMARK(BM_AESHelperEncrypt)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMicro
 
 void BM_AESHelperDecrypt(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> cipher =
-        *AESHelper::Encrypt(Plain(static_cast<std::size_t>(state.range(0))), AESHelper::DefaultKey(),
-                            AESHelper::DefaultIv());
+    const std::vector<std::uint8_t> original = Plain(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::uint8_t> cipher = *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
+    std::optional<std::vector<std::uint8_t>> plain;
     for (auto _ : state) {
-        auto plain = AESHelper::Decrypt(cipher, AESHelper::DefaultKey(), AESHelper::DefaultIv());
+        plain = AESHelper::Decrypt(cipher, AESHelper::DefaultKey(), AESHelper::DefaultIv());
         if (!plain) {
-            state.SkipWithError("Decrypt failed");
             break;
         }
         benchmark::DoNotOptimize(plain->data());
+    }
+    // Every pass decrypts the same bytes; the last one's plaintext stands for all.
+    if (!plain || *plain != original) {
+        state.SkipWithError("Decrypt failed or gave other bytes");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(cipher.size()));
 }
@@ -49,9 +54,8 @@ BENCHMARK(BM_AESHelperDecrypt)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMicro
 
 void BM_AESHelperDecryptInPlace(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> cipher =
-        *AESHelper::Encrypt(Plain(static_cast<std::size_t>(state.range(0))), AESHelper::DefaultKey(),
-                            AESHelper::DefaultIv());
+    const std::vector<std::uint8_t> original = Plain(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::uint8_t> cipher = *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
     std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,11 +63,14 @@ void BM_AESHelperDecryptInPlace(benchmark::State& state)
         state.ResumeTiming();
         auto plain = AESHelper::Decrypt(std::move(buffer), AESHelper::DefaultKey(), AESHelper::DefaultIv());
         if (!plain) {
-            state.SkipWithError("Decrypt failed");
+            buffer.clear();
             break;
         }
         benchmark::DoNotOptimize(plain->data());
         buffer = std::move(*plain);
+    }
+    if (buffer != original) {
+        state.SkipWithError("Decrypt failed or gave other bytes");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(cipher.size()));
 }

@@ -3,7 +3,7 @@ and one way of printing a comparison.
 
 The ratio convention, printed with every figure: speed = the peer's time / our time (for rates:
 our rate / the peer's rate). Above 1.0 ours is faster; a target is always "speed >= T".
-Each comparison runs the two sides in turn (A B A B ...), one ratio per pair, and quotes the
+Each comparison runs the sides in turn (A B A B ...), one ratio per pair, and quotes the
 median pair with the lowest and highest beside it.
 """
 
@@ -72,15 +72,17 @@ def verify_folder(side, folder, expected):
                            f"wrong bytes {wrong[:5]}{' ...' if len(wrong) > 5 else ''}")
 
 
-def pairs(runs, ours, peer):
-    """Runs `ours` and `peer` in turn `runs` times after one warm-up pair; each is a callable that
-    does one complete, verified run and answers its seconds. Answers the two lists of seconds."""
-    ours(), peer()
-    ours_seconds, peer_seconds = [], []
+def interleave(runs, *sides):
+    """Runs the sides in turn (A B A B ...) `runs` times after one warm-up round; each side is a
+    callable that does one complete, verified run and answers its seconds. Answers one list of
+    seconds per side."""
+    for side in sides:
+        side()
+    seconds = [[] for _ in sides]
     for _ in range(runs):
-        ours_seconds.append(ours())
-        peer_seconds.append(peer())
-    return ours_seconds, peer_seconds
+        for index, side in enumerate(sides):
+            seconds[index].append(side())
+    return seconds
 
 
 def speed(ours_seconds, peer_seconds):

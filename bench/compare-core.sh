@@ -1,174 +1,152 @@
 #!/usr/bin/env bash
-# Sets the core library's hot paths beside well-known tools in one run and prints the ratios:
-#   - CMd5::EncodeFile on a 256 MiB file against md5sum (page cache warm), target >= 0.95;
-#   - AESHelper::Decrypt of 64 MiB in memory against `openssl enc -d` from a file, target >= 1.5,
-#     and the share of the raw cipher speed that `openssl speed` reports;
-#   - CStream writes against memcpy (CStreamBench) and CLogFile lines per second (CLogFileBench).
-# Builds the release preset first. A benchmark that is not built yet is reported and skipped.
-# Usage: bench/compare-core.sh            (COMPARE_JOBS=N sets the build's parallel jobs, default 4)
+# Sets the core library's hot paths beside well-known tools and prints the speeds:
+#   - MD5 of a 256 MiB file: Md5FileBench (CMd5::EncodeFile) against md5sum, both whole processes
+#     with the page cache warm, both digests checked; target speed >= 0.95;
+#   - AES-256-CBC decryption of 64 MiB: first AESHelper::Decrypt in memory (AESHelperBench) as a
+#     share of the raw cipher speed `openssl speed` reports in memory; then file to file,
+#     AESDecryptFileBench against `openssl enc -d -in -out`, both whole processes, both plaintexts
+#     compared with the original; target speed >= 1.0;
+#   - CStream against a hand-written byte buffer doing the same appends and checked reads
+#     (CStreamBench); CLogFile lines per second (CLogFileBench, no peer).
+# Speed = the peer's time / ours (for rates: our rate / the peer's), above 1.0 ours is faster;
+# whole-process pairs run interleaved and the median pair is quoted. A failed build, a failed run
+# or a wrong output stops the script.
+# Usage: bench/compare-core.sh   (COMPARE_RUNS=N pairs or repetitions, default 5; COMPARE_JOBS and
+#        COMPARE_BUILD_DIR as in bench/common.sh)
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin="$root/build/release/bin"
-runs=5
-
-cd "$root" || exit 1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+source "$root/bench/common.sh"
+runs=${COMPARE_RUNS:-5}
 
-# The build's own output is kept out of the report and shown only when the build fails.
-if [[ ! -f build/release/build.ninja ]]; then
-    cmake --preset release >"$tmp/configure.log" 2>&1 || {
-        cat "$tmp/configure.log" >&2
-        echo "compare-core: configuring the release preset failed" >&2
-    }
-fi
-if ! cmake --build --preset release --parallel "${COMPARE_JOBS:-4}" >"$tmp/build.log" 2>&1; then
-    grep -E "error|FAILED" "$tmp/build.log" | head -20 >&2
-    echo "compare-core: the release build had errors; timing what was built" >&2
-fi
+cd "$root" || exit 1
+bench_need compare-core md5sum openssl python3 /usr/bin/time
+bench_build compare-core Md5FileBench AESHelperBench AESDecryptFileBench CStreamBench CLogFileBench
 
-# best_seconds RUNS CMD...: the shortest wall time of RUNS runs of CMD, output discarded.
-best_seconds() {
-    python3 - "$@" <<'EOF'
-import subprocess, sys, time
-runs, cmd = int(sys.argv[1]), sys.argv[2:]
-best = None
-for _ in range(runs):
-    start = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
-    elapsed = time.perf_counter() - start
-    best = elapsed if best is None else min(best, elapsed)
-print(f"{best:.6f}")
-EOF
-}
+python3 - "$bin" "$tmp" "$runs" <<'PY'
+import filecmp, json, os, subprocess, sys
+import benchcommon as bc
 
-# bench_counter FILE NAME COUNTER: the best value of COUNTER over the repetitions of benchmark NAME
-# in a Google Benchmark JSON file (exact name, or NAME/args when NAME has no slash).
-bench_counter() {
-    python3 - "$@" <<'EOF'
-import json, sys
-path, name, counter = sys.argv[1:4]
-with open(path) as f:
-    runs = json.load(f)["benchmarks"]
-values = [r[counter] for r in runs
-          if r.get("run_type", "iteration") == "iteration" and counter in r
-          and (r.get("run_name", r["name"]) == name or r["name"] == name)]
-print(max(values) if values else "")
-EOF
-}
+bin_dir, tmp, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
-human_rate() {
-    python3 -c "import sys; v=float(sys.argv[1]); print(f'{v/1e6:,.1f} MB/s' if sys.argv[2]=='B' else f'{v:,.0f} {sys.argv[2]}/s')" "$@"
-}
-ratio() {
-    python3 -c "import sys; print(f'{float(sys.argv[1])/float(sys.argv[2]):.2f}')" "$1" "$2"
-}
-verdict() {
-    python3 -c "import sys; print('meets' if float(sys.argv[1]) >= float(sys.argv[2]) else 'BELOW')" "$1" "$2"
-}
 
-echo "== CMd5::EncodeFile vs md5sum (256 MiB, page cache warm, best of $runs)"
-if [[ -x "$bin/CMd5Bench" ]]; then
-    file="$tmp/md5.bin"
-    head -c $((256 << 20)) /dev/urandom >"$file"
-    cat "$file" >/dev/null
-    size=$(stat -c %s "$file")
-    "$bin/CMd5Bench" --md5_file="$file" --benchmark_filter='^BM_CMd5EncodeFile' --benchmark_repetitions=$runs \
-        --benchmark_format=json >"$tmp/md5.json" 2>/dev/null
-    ours=$(bench_counter "$tmp/md5.json" BM_CMd5EncodeFile/real_time bytes_per_second)
-    theirs_s=$(best_seconds $runs md5sum "$file")
-    theirs=$(python3 -c "import sys; print(int(sys.argv[1]) / float(sys.argv[2]))" "$size" "$theirs_s")
-    if [[ -n "$ours" ]]; then
-        r=$(ratio "$ours" "$theirs")
-        echo "  CMd5::EncodeFile  $(human_rate "$ours" B)"
-        echo "  md5sum            $(human_rate "$theirs" B)"
-        echo "  ratio             $r  (target >= 0.95: $(verdict "$r" 0.95))"
-    else
-        echo "  CMd5Bench gave no result"
-    fi
-else
-    echo "  CMd5Bench is not built yet; skipped"
-fi
+def google_benchmark(name, *args, cwd=None):
+    """The iteration rows of one Google Benchmark run; a failed run or a row with an error stops."""
+    out = os.path.join(tmp, f"{name}.json")
+    result = subprocess.run([os.path.join(bin_dir, name), *args, f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                            cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        bc.fail("compare-core", f"{name} exited with {result.returncode}: {result.stderr[-2000:]}")
+    rows = [r for r in json.load(open(out))["benchmarks"] if r.get("run_type", "iteration") == "iteration"]
+    for row in rows:
+        if row.get("error_occurred"):
+            bc.fail("compare-core", f"{name}: {row['name']}: {row.get('error_message', 'failed')}")
+    if not rows:
+        bc.fail("compare-core", f"{name} gave no results")
+    return rows
 
-echo "== AESHelper::Decrypt vs openssl enc -d (64 MiB, best of $runs)"
-if [[ -x "$bin/AESHelperBench" ]]; then
-    # The default key and IV texts as the cipher uses them: the first 32 and 16 characters.
-    key=$(printf '%s' 'Qm9vdHN0cmFwS2V5LWZvci1kbGwtZGVjcnlwdGlvbiE=' | head -c 32 | od -An -tx1 | tr -d ' \n')
-    iv=$(printf '%s' 'Zq7Lm2Rt9Wx4Kp8V' | od -An -tx1 | tr -d ' \n')
-    head -c $((64 << 20)) /dev/urandom >"$tmp/plain.bin"
-    openssl enc -aes-256-cbc -K "$key" -iv "$iv" -in "$tmp/plain.bin" -out "$tmp/cipher.bin"
-    size=$(stat -c %s "$tmp/cipher.bin")
-    cat "$tmp/cipher.bin" >/dev/null
-    "$bin/AESHelperBench" --benchmark_filter='^BM_AESHelperDecrypt(InPlace)?/67108864$' \
-        --benchmark_repetitions=$runs --benchmark_format=json >"$tmp/aes.json" 2>/dev/null
-    ours=$(bench_counter "$tmp/aes.json" BM_AESHelperDecrypt/67108864 bytes_per_second)
-    inPlace=$(bench_counter "$tmp/aes.json" BM_AESHelperDecryptInPlace/67108864 bytes_per_second)
-    theirs_s=$(best_seconds $runs openssl enc -d -aes-256-cbc -K "$key" -iv "$iv" -in "$tmp/cipher.bin" -out /dev/null)
-    theirs=$(python3 -c "import sys; print(int(sys.argv[1]) / float(sys.argv[2]))" "$size" "$theirs_s")
-    raw=$(openssl speed -seconds 1 -bytes 16384 -decrypt -evp aes-256-cbc -mr 2>/dev/null |
-        awk -F: '/^\+F:/ {print $4}' | tail -1)
-    if [[ -n "$ours" ]]; then
-        r=$(ratio "$ours" "$theirs")
-        echo "  AESHelper::Decrypt           $(human_rate "$ours" B)"
-        [[ -n "$inPlace" ]] && echo "  AESHelper::Decrypt in place  $(human_rate "$inPlace" B)"
-        echo "  openssl enc -d (file)        $(human_rate "$theirs" B)"
-        echo "  ratio                        $r  (target >= 1.5: $(verdict "$r" 1.5))"
-        if [[ -n "$raw" ]]; then
-            echo "  openssl speed, 16 KiB blocks $(human_rate "$raw" B)"
-            echo "  share of raw cipher speed    $(ratio "$ours" "$raw") (in place: $(ratio "${inPlace:-0}" "$raw"))"
-        fi
-    else
-        echo "  AESHelperBench gave no result"
-    fi
-else
-    echo "  AESHelperBench is not built yet; skipped"
-fi
 
-echo "== CStream vs memcpy"
-if [[ -x "$bin/CStreamBench" ]]; then
-    "$bin/CStreamBench" --benchmark_format=json >"$tmp/stream.json" 2>/dev/null
-    python3 - "$tmp/stream.json" <<'EOF'
-import json, sys
-runs = [r for r in json.load(open(sys.argv[1]))["benchmarks"] if r.get("run_type", "iteration") == "iteration"]
-rates = {}
-for r in runs:
-    if "bytes_per_second" in r:
-        base, _, args = r["name"].partition("/")
-        rates[(base, args)] = max(rates.get((base, args), 0.0), r["bytes_per_second"])
-found = False
+def best(rows, name, counter):
+    values = [r[counter] for r in rows if r.get("run_name", r["name"]) == name and counter in r]
+    if not values:
+        bc.fail("compare-core", f"no {counter} for {name}")
+    return max(values)
+
+
+def mbps(rate):
+    return f"{rate / 1e6:,.1f} MB/s"
+
+
+def random_file(path, size):
+    with open(path, "wb") as f:
+        f.write(os.urandom(size))
+    with open(path, "rb") as f:
+        while f.read(1 << 24):
+            pass
+
+
+try:
+    # MD5: both print "<hex>  FILE"; both digests must be the file's.
+    md5_file = os.path.join(tmp, "md5.bin")
+    random_file(md5_file, 256 << 20)
+    expected = bc.md5_file(md5_file)
+    answer = os.path.join(tmp, "digest.txt")
+
+    def digest_of(label, command):
+        def once():
+            seconds, _ = bc.run_timed(command, stdout_path=answer)
+            with open(answer) as f:
+                got = f.read().split()[:1]
+            if [d.lower() for d in got] != [expected]:
+                raise bc.BenchFailure(f"{label} printed {got}, the file's MD5 is {expected}")
+            return seconds
+        return once
+
+    ours, peer = bc.interleave(runs, digest_of("Md5FileBench", [os.path.join(bin_dir, "Md5FileBench"), md5_file]),
+                               digest_of("md5sum", ["md5sum", md5_file]))
+    size = os.path.getsize(md5_file)
+    print(f"== MD5 of a 256 MiB file, whole processes, page cache warm ({runs} pairs, digests checked)")
+    print(f"   CMd5::EncodeFile (Md5FileBench)  {mbps(size / min(ours))} best   {bc.seconds_figure(ours)}")
+    print(f"   md5sum                           {mbps(size / min(peer))} best   {bc.seconds_figure(peer)}")
+    print("   " + bc.speed_line("md5sum", ours, peer, target=0.95))
+    os.remove(md5_file)
+
+    # AES: the key and IV texts as the cipher uses them (the first 32 and 16 characters).
+    key = b"Qm9vdHN0cmFwS2V5LWZvci1kbGwtZGVjcnlwdGlvbiE="[:32].hex()
+    iv = b"Zq7Lm2Rt9Wx4Kp8V".hex()
+    plain, cipher = os.path.join(tmp, "plain.bin"), os.path.join(tmp, "cipher.bin")
+    random_file(plain, 64 << 20)
+    subprocess.run(["openssl", "enc", "-aes-256-cbc", "-K", key, "-iv", iv, "-in", plain, "-out", cipher], check=True)
+    rows = google_benchmark("AESHelperBench", "--benchmark_filter=^BM_AESHelperDecrypt(InPlace)?/67108864$",
+                            f"--benchmark_repetitions={runs}")
+    copying = best(rows, "BM_AESHelperDecrypt/67108864", "bytes_per_second")
+    in_place = best(rows, "BM_AESHelperDecryptInPlace/67108864", "bytes_per_second")
+    speed = subprocess.run(["openssl", "speed", "-seconds", "1", "-bytes", "16384", "-decrypt", "-evp", "aes-256-cbc",
+                            "-mr"], capture_output=True, text=True)
+    raw = [line.split(":")[3] for line in speed.stdout.splitlines() if line.startswith("+F:")]
+    if speed.returncode != 0 or not raw:
+        bc.fail("compare-core", f"openssl speed gave no figure: {speed.stderr[-1000:]}")
+    raw = float(raw[-1])
+    print(f"== AES-256-CBC decryption in memory, 64 MiB (best of {runs}, plaintext checked), as a share of "
+          "openssl speed's raw cipher figure (16 KiB blocks, in memory)")
+    print(f"   openssl speed (raw cipher)       {mbps(raw)}")
+    print(f"   AESHelper::Decrypt in place      {mbps(in_place)}   {bc.rate_line('the raw cipher', in_place, raw)}")
+    print(f"   AESHelper::Decrypt to a copy     {mbps(copying)}   {bc.rate_line('the raw cipher', copying, raw)}")
+
+    def decrypt_with(label, command, out):
+        def once():
+            if os.path.exists(out):
+                os.remove(out)
+            seconds, _ = bc.run_timed(command)
+            if not filecmp.cmp(out, plain, shallow=False):
+                raise bc.BenchFailure(f"{label} wrote other bytes than the original")
+            return seconds
+        return once
+
+    ours_out, peer_out = os.path.join(tmp, "ours.out"), os.path.join(tmp, "openssl.out")
+    ours, peer = bc.interleave(
+        runs,
+        decrypt_with("AESDecryptFileBench", [os.path.join(bin_dir, "AESDecryptFileBench"), cipher, ours_out], ours_out),
+        decrypt_with("openssl enc -d", ["openssl", "enc", "-d", "-aes-256-cbc", "-K", key, "-iv", iv, "-in", cipher,
+                                        "-out", peer_out], peer_out))
+    print(f"== AES-256-CBC decryption file to file, 64 MiB, whole processes ({runs} pairs, plaintexts checked)")
+    size = os.path.getsize(cipher)
+    print(f"   AESDecryptFileBench              {mbps(size / min(ours))} best   {bc.seconds_figure(ours)}")
+    print(f"   openssl enc -d                   {mbps(size / min(peer))} best   {bc.seconds_figure(peer)}")
+    print("   " + bc.speed_line("openssl enc -d", ours, peer, target=1.0))
+except bc.BenchFailure as failure:
+    bc.fail("compare-core", str(failure))
+
+rows = google_benchmark("CStreamBench", f"--benchmark_repetitions={runs}")
+print(f"== CStream against a byte buffer doing the same appends and checked reads (best of {runs}, values checked)")
 for kind in ("Ints", "Strings"):
-    for (base, args), ours in sorted(rates.items()):
-        if base != f"BM_CStream{kind}":
-            continue
-        found = True
-        label = f"{kind}{'/' + args if args else ''}"
-        theirs = rates.get((f"BM_Memcpy{kind}", args))
-        line = f"  {label:<16} CStream {ours / 1e6:,.1f} MB/s"
-        if theirs:
-            line += f"  memcpy {theirs / 1e6:,.1f} MB/s  ratio {ours / theirs:.2f}"
-        print(line)
-if not found:
-    print("  CStreamBench has no BM_CStreamInts/BM_CStreamStrings results")
-EOF
-else
-    echo "  CStreamBench is not built yet; skipped"
-fi
+    ours = best(rows, f"BM_CStream{kind}", "bytes_per_second")
+    peer = best(rows, f"BM_Memcpy{kind}", "bytes_per_second")
+    print(f"   {kind:<8} CStream {mbps(ours)}  byte buffer {mbps(peer)}  {bc.rate_line('byte buffer', ours, peer)}")
 
-echo "== CLogFile lines per second"
-if [[ -x "$bin/CLogFileBench" ]]; then
-    (cd "$tmp" && "$bin/CLogFileBench" --benchmark_filter='^BM_CLogFileWriteLine' --benchmark_format=json \
-        >"$tmp/log.json" 2>/dev/null)
-    python3 - "$tmp/log.json" <<'EOF'
-import json, sys
-runs = [r for r in json.load(open(sys.argv[1]))["benchmarks"]
-        if r.get("run_type", "iteration") == "iteration" and r["name"].startswith("BM_CLogFileWriteLine")]
-for r in runs:
-    if "items_per_second" in r:
-        print(f"  {r['name']:<32} {r['items_per_second']:,.0f} lines/s")
-if not runs:
-    print("  CLogFileBench has no BM_CLogFileWriteLine result")
-EOF
-else
-    echo "  CLogFileBench is not built yet; skipped"
-fi
+rows = google_benchmark("CLogFileBench", "--benchmark_filter=^BM_CLogFileWriteLine", cwd=tmp)
+print("== CLogFile lines per second (no peer)")
+print(f"   BM_CLogFileWriteLine  {best(rows, 'BM_CLogFileWriteLine', 'items_per_second'):,.0f} lines/s")
+PY

@@ -117,7 +117,7 @@ ours = side("engine WebRequest", os.path.join(tmp, "out-ours"),
 curl = side("curl", os.path.join(tmp, "out-curl"),
             ["curl", "-s", "-S", "--fail", "--parallel", "--parallel-max", parallel, "-K", os.path.join(tmp, "curl.conf")])
 try:
-    ours_seconds, curl_seconds = bc.pairs(runs, ours, curl)
+    ours_seconds, curl_seconds = bc.interleave(runs, ours, curl)
 except bc.BenchFailure as failure:
     bc.fail("compare-web", str(failure))
 
