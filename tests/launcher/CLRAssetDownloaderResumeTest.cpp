@@ -206,7 +206,7 @@ TEST_F(CLRAssetDownloaderResumeTest, KilledMidRunRefetchesOnlyUnjournaledFiles)
     const Asset slow{"slow.dll", "arrives late"};
     assets.push_back(slow);
     Serve("/line1", assets);
-    server.Put(FilePath("/line1", slow), slow.content, 200, std::chrono::milliseconds(4000));
+    server.Hold(FilePath("/line1", slow));
 
     StartFull();
     auto committed = [&] {
@@ -244,7 +244,7 @@ TEST_F(CLRAssetDownloaderResumeTest, KilledMidRunRefetchesOnlyUnjournaledFiles)
     EXPECT_FALSE(std::filesystem::exists(LocalPath(slow.name) + ".clrpart"));
     EXPECT_FALSE(std::filesystem::exists(LocalPath(slow.name)));
 
-    server.Put(FilePath("/line1", slow), slow.content);
+    server.Release(FilePath("/line1", slow));
     downloader = MakeDownloader();
     StartFull();
     ASSERT_TRUE(RunToEnd());
@@ -265,11 +265,12 @@ TEST_F(CLRAssetDownloaderResumeTest, AnUnwritableJournalKeepsTheInstalledFile)
     Install({v1});
     Serve("/line1", {v2});
     Serve("/line2", {v2});
-    server.SetDelay(std::chrono::milliseconds(200));
+    server.Hold(FilePath("/line1", v2));
     StartFull();
-    ASSERT_TRUE(RunUntil([&] { return downloader->DownloadsInFlight() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return server.Held() == 1; }));
     // The journal cannot take the mark: the verified file is not renamed in.
     std::filesystem::create_directories(Journal());
+    server.Release(FilePath("/line1", v2));
     ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
     EXPECT_EQ(ReadFile(LocalPath(v1.name)), v1.content);
     EXPECT_FALSE(std::filesystem::exists(LocalPath(v1.name) + ".clrpart"));

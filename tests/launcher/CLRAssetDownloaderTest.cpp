@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRUpdateString.h"
 #include "tests/launcher/support/DownloaderFixture.h"
@@ -107,7 +108,9 @@ TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
     const std::vector<Asset> fresh = Numbered("fresh", 12, "new");
     Install(stale);
     Serve("/line1", fresh);
-    server.SetDelay(std::chrono::milliseconds(60));
+    for (const Asset& asset : fresh) {
+        server.Hold(FilePath("/line1", asset));
+    }
     std::atomic<int> staleLeftAtFirstFile{-1};
     server.OnRequest([&](const std::string& path) {
         if (path.find("fresh") != std::string::npos && staleLeftAtFirstFile.load() < 0) {
@@ -122,21 +125,32 @@ TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
     // Frames that ended with a free slot while files were still waiting: a finished transfer
     // hands its slot on in the frame it ends.
     int framesWithIdleSlot = 0;
-    StartFull();
-    ASSERT_TRUE(RunUntil([&] {
+    const auto watch = [&] {
         const int inFlight = static_cast<int>(downloader->DownloadsInFlight());
         const int unfinished = static_cast<int>(fresh.size() - downloader->DownloadedAssetList().size());
         mostInFlight = std::max(mostInFlight, inFlight);
         if (mostInFlight > 0 && successes == 0 && inFlight != std::min(5, unfinished)) {
             ++framesWithIdleSlot;
         }
-        return successes + failures > 0;
-    }));
+    };
+    const auto freshRequests = [&] {
+        return std::ranges::count_if(server.Requests(), [](const std::string& path) { return path.find("fresh") != std::string::npos; });
+    };
+    StartFull();
+    // Every reply waits: five transfers open, and frames go by without a sixth.
+    ASSERT_TRUE(RunUntil([&] { watch(); return server.Held() == 5; }));
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] { watch(); return ++frames == 20; }));
+    EXPECT_EQ(server.Held(), 5);
+    EXPECT_EQ(freshRequests(), 5);
+    for (const Asset& asset : fresh) {
+        server.Release(FilePath("/line1", asset));
+    }
+    ASSERT_TRUE(RunUntil([&] { watch(); return successes + failures > 0; }));
     EXPECT_EQ(framesWithIdleSlot, 0);
     EXPECT_EQ(successes, 1);
-    EXPECT_LE(server.MostAtOnce(), 5);
-    EXPECT_GE(server.MostAtOnce(), 2);
-    EXPECT_LE(mostInFlight, 5);
+    EXPECT_EQ(server.MostAtOnce(), 5);
+    EXPECT_EQ(mostInFlight, 5);
     EXPECT_EQ(staleLeftAtFirstFile.load(), 0);
     for (const Asset& asset : fresh) {
         EXPECT_EQ(ReadFile(LocalPath(asset.name)), asset.content) << asset.name;
@@ -389,9 +403,13 @@ TEST_F(CLRAssetDownloaderTest, NetworkDialogsPauseUntilConfirmed)
 {
     const std::vector<Asset> assets = Numbered("f", 3, "n");
     Serve("/line1", assets);
-    server.SetDelay(std::chrono::milliseconds(300));
+    // The files stay in flight while the network changes under them.
+    for (const Asset& asset : assets) {
+        server.Hold(FilePath("/line1", asset));
+    }
     StartFull();
-    ASSERT_TRUE(RunUntil([&] { return downloader->DownloadsInFlight() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return server.Held() > 0; }));
+    EXPECT_GT(downloader->DownloadsInFlight(), 0u);
     EXPECT_TRUE(downloader->NeedCheckWifiSwitch());
 
     Engine::NetworkStatus::SetOverride(Engine::Reachability::CarrierData);
@@ -414,6 +432,10 @@ TEST_F(CLRAssetDownloaderTest, NetworkDialogsPauseUntilConfirmed)
     ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
     Engine::NetworkStatus::SetOverride(Engine::Reachability::LocalAreaNetwork);
     ASSERT_TRUE(PressOk());
+    EXPECT_EQ(successes + failures, 0);
+    for (const Asset& asset : assets) {
+        server.Release(FilePath("/line1", asset));
+    }
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(successes, 1);
     EXPECT_FALSE(Engine::Application::IsQuitRequested());
@@ -457,16 +479,24 @@ TEST_F(CLRAssetDownloaderTest, ProgressWithSpeedAndWithNothingToCount)
 
 TEST_F(CLRAssetDownloaderTest, CancelAndReleaseDropTheCallbacks)
 {
-    Serve("/line1", Numbered("f", 3, "n"));
-    server.SetDelay(std::chrono::milliseconds(200));
+    const std::vector<Asset> assets = Numbered("f", 3, "n");
+    Serve("/line1", assets);
+    for (const Asset& asset : assets) {
+        server.Hold(FilePath("/line1", asset));
+    }
     int cancels = 0;
     downloader->Start(CLRAssetDownloader::DowloadFinish(this, [this] { ++successes; }), {},
                       CLRAssetDownloader::DowloadCancel(this, [&cancels] { ++cancels; }),
                       CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
-    ASSERT_TRUE(RunUntil([&] { return downloader->DownloadsInFlight() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return server.Held() > 0; }));
     downloader->Cancel();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(downloader->DownloadsInFlight(), 0u);
+    // The replies go out after the cancel; a transfer still open would finish and call back.
+    for (const Asset& asset : assets) {
+        server.Release(FilePath("/line1", asset));
+    }
+    ASSERT_TRUE(RunUntil([&] { return server.Held() == 0 && Engine::WebRequestManager::ActiveCount() == 0; }));
     RunFrames(60);
     EXPECT_EQ(successes + failures, 0);
     for (const Asset& asset : Numbered("f", 3, "n")) {
@@ -512,7 +542,7 @@ TEST_F(CLRAssetDownloaderTest, DeletionsAreJournaledInBatches)
     Install(stale);
     const Asset slow{"slow.dll", "holds the run open"};
     Serve("/line1", {slow});
-    server.Put(FilePath("/line1", slow), slow.content, 200, std::chrono::milliseconds(1500));
+    server.Hold(FilePath("/line1", slow));
     StartFull();
     auto deletedInJournal = [&] {
         CLRManifestRead read = CLRTempManifest::ParseTempManifest(Journal());
@@ -527,6 +557,7 @@ TEST_F(CLRAssetDownloaderTest, DeletionsAreJournaledInBatches)
     for (const Asset& asset : stale) {
         EXPECT_FALSE(std::filesystem::exists(LocalPath(asset.name)));
     }
+    server.Release(FilePath("/line1", slow));
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(ReadLocalManifest(), Dictionary({slow}));
 }

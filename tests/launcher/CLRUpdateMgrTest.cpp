@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
@@ -387,12 +388,17 @@ TEST_F(CLRUpdateMgrTest, IdentityValuesAreEscapedInTheConfigurationAddress)
 TEST_F(CLRUpdateMgrTest, AManagerDroppedMidFlightEndsQuietly)
 {
     OpenGamePackage("1.2.0+10");
-    server->Map(ConfigPath(), TestSupport::Reply(RemoteConfig("", "")).WithDelay(std::chrono::milliseconds(200)));
+    server->Map(ConfigPath(), TestSupport::Reply(RemoteConfig("", "")));
+    server->Hold(ConfigPath());
     StartManager();
-    ASSERT_TRUE(RunUntil([&] { return server->RequestCount(ConfigPath()) > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return server->HeldCount(ConfigPath()) == 1; }));
     manager.reset();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    ASSERT_TRUE(RunUntil([&] { return std::chrono::steady_clock::now() > until; }));
+    // The reply goes out after the drop; a request still open would finish and reach the manager.
+    server->Release(ConfigPath());
+    ASSERT_TRUE(RunUntil([&] {
+        return server->HeldCount(ConfigPath()) == 0 && Engine::WebRequestManager::ActiveCount() == 0;
+    }));
+    RunFrames(30);
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(Logged("资源热更新 > 获取远端配置完成"));
 }

@@ -118,15 +118,29 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
     }
     // The keep files are listed under version 34's digests but served from version 35's folder.
     MapKodex(1, "35", remote);
+    // Every reply waits for the test, so the transfers are all open at once.
     for (const auto& [name, body] : remote) {
-        server->Map(KodexPath(1, "35", name), TestSupport::Reply(body).WithDelay(std::chrono::milliseconds(30)));
+        server->Hold(KodexPath(1, "35", name));
     }
+    const auto held = [&] {
+        int total = 0;
+        for (const auto& [name, body] : remote) {
+            total += server->HeldCount(KodexPath(1, "35", name));
+        }
+        return total;
+    };
     std::int64_t fetchBytes = 0;
     for (std::size_t i = 3; i < remote.size(); ++i) {
         fetchBytes += static_cast<std::int64_t>(remote[i].second.size());
     }
 
     StartManager();
+    ASSERT_TRUE(RunUntil([&] { return held() == 5; }));
+    RunFrames(20);
+    EXPECT_EQ(held(), 5);  // no sixth transfer while five are open
+    for (const auto& [name, body] : remote) {
+        server->Release(KodexPath(1, "35", name));
+    }
     ASSERT_TRUE(Completed());
 
     for (const auto& [name, body] : remote) {
@@ -140,8 +154,7 @@ TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletions
     }
     EXPECT_TRUE(sawTransfer);
     EXPECT_TRUE(deletedBeforeFirstTransfer);
-    EXPECT_LE(maxInFlight, 5u);
-    EXPECT_GE(maxInFlight, 2u);
+    EXPECT_EQ(maxInFlight, 5u);
     std::vector<std::string> expected;
     for (const auto& [name, body] : remote) {
         expected.push_back(name);

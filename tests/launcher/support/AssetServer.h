@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +23,9 @@
 //   LauncherTest::AssetServer server;
 //   server.Put("/line1/Kodex/version_2/a.txt", "hello");
 //   server.Put("/line1/Kodex/version_2/b.txt", "", 404);
-//   server.SetDelay(std::chrono::milliseconds(100));   // holds every reply, so transfers overlap
+//   server.Hold();                                     // every reply waits for the test
+//   RunUntil([&] { return server.Held() == 5; });     // five transfers open at once
+//   server.Release();
 namespace LauncherTest {
 
 class AssetServer {
@@ -47,6 +51,11 @@ public:
 
     ~AssetServer()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_released.notify_all();
         m_server->stop();
         if (m_thread.joinable()) {
             m_thread.join();
@@ -81,6 +90,35 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_delay = delay;
+    }
+    // Requests for `path` (every path when empty) wait before their reply until Release with the
+    // same argument, so a test decides when replies go out instead of racing a delay.
+    void Hold(const std::string& path = {})
+    {
+        std::lock_guard lock(m_mutex);
+        m_holds.insert(path);
+    }
+    void Release(const std::string& path = {})
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holds.erase(path);
+        }
+        m_released.notify_all();
+    }
+    // Requests waiting at a hold now: for `path`, or all of them.
+    int Held(const std::string& path = {}) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (path.empty()) {
+            int total = 0;
+            for (const auto& [name, count] : m_held) {
+                total += count;
+            }
+            return total;
+        }
+        const auto found = m_held.find(path);
+        return found == m_held.end() ? 0 : found->second;
     }
     // Runs on the server's thread as each request arrives, before it is answered.
     void OnRequest(std::function<void(const std::string&)> observer)
@@ -134,6 +172,15 @@ private:
         if (observer) {
             observer(path);
         }
+        {
+            std::unique_lock lock(m_mutex);
+            const auto held = [&] { return !m_stopping && (m_holds.contains({}) || m_holds.contains(path)); };
+            if (held()) {
+                ++m_held[path];
+                m_released.wait(lock, [&] { return !held(); });
+                --m_held[path];
+            }
+        }
         std::this_thread::sleep_for(delay);
         response.status = file.status;
         if (file.trickleChunk == 0) {
@@ -163,6 +210,10 @@ private:
     std::vector<std::string> m_requests;
     std::function<void(const std::string&)> m_observer;
     std::chrono::milliseconds m_delay{0};
+    std::condition_variable m_released;
+    bool m_stopping = false;
+    std::set<std::string> m_holds;
+    std::map<std::string, int> m_held;
     int m_atOnce = 0;
     int m_mostAtOnce = 0;
 };

@@ -111,6 +111,28 @@ int ScriptedServer::TotalRequests() const
     return total;
 }
 
+void ScriptedServer::Hold(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_holds.insert(path);
+}
+
+void ScriptedServer::Release(const std::string& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holds.erase(path);
+    }
+    m_stopSignal.notify_all();
+}
+
+int ScriptedServer::HeldCount(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_held.find(path);
+    return found == m_held.end() ? 0 : found->second;
+}
+
 bool ScriptedServer::WaitForStop(std::optional<std::chrono::milliseconds> timeout)
 {
     std::unique_lock lock(m_mutex);
@@ -126,8 +148,17 @@ void ScriptedServer::Serve(const std::string& path, const void* /*request*/, voi
     auto& response = *static_cast<httplib::Response*>(responseAddress);
     std::optional<ScriptedReply> script;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_counts[path];
+        if (m_holds.contains(path)) {
+            ++m_held[path];
+            m_stopSignal.wait(lock, [&] { return m_stopping || !m_holds.contains(path); });
+            --m_held[path];
+            if (m_stopping) {
+                response.status = 503;
+                return;
+            }
+        }
         auto found = m_replies.find(path);
         if (found != m_replies.end()) {
             script = found->second;

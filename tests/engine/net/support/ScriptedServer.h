@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,9 @@ class Server;
 //   server.Map("/a.txt", TestSupport::Reply("hello"));
 //   server.Map("/slow", TestSupport::Reply().Stall());
 //   server.Map("/gone", TestSupport::Reply("error page").WithStatus(410));
+//   server.Hold("/a.txt");        // replies to /a.txt wait until the test says so
+//   RunUntil([&] { return server.HeldCount("/a.txt") == 1; });
+//   server.Release("/a.txt");
 //   Engine::WebRequest request(server.Url("/a.txt"), 5);
 namespace TestSupport {
 
@@ -85,6 +89,13 @@ public:
     int RequestCount(const std::string& path) const;
     int TotalRequests() const;
 
+    // Requests for `path` wait before their reply until Release(path) or Stop, so a test decides
+    // when a reply goes out instead of racing a delay against its frames.
+    void Hold(const std::string& path);
+    void Release(const std::string& path);
+    // Requests for `path` waiting at its hold now.
+    int HeldCount(const std::string& path) const;
+
     // Wakes stalled replies, closes the listening socket and waits for the server's threads.
     void Stop();
 
@@ -103,6 +114,8 @@ private:
     bool m_stopping = false;
     std::map<std::string, ScriptedReply> m_replies;
     std::map<std::string, int> m_counts;
+    std::set<std::string> m_holds;
+    std::map<std::string, int> m_held;
 };
 
 }  // namespace TestSupport
