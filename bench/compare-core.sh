@@ -11,8 +11,8 @@
 # Speed = the peer's time / ours (for rates: our rate / the peer's), above 1.0 ours is faster;
 # whole-process pairs run interleaved and the median pair is quoted. A failed build, a failed run
 # or a wrong output stops the script.
-# Usage: bench/compare-core.sh   (COMPARE_RUNS=N pairs or repetitions, default 5; COMPARE_JOBS and
-#        COMPARE_BUILD_DIR as in bench/common.sh)
+# Usage: bench/compare-core.sh   (COMPARE_RUNS=N pairs or repetitions, default 5, at least 15 pairs
+#        for the file decryption; COMPARE_JOBS and COMPARE_BUILD_DIR as in bench/common.sh)
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -126,12 +126,14 @@ try:
         return once
 
     ours_out, peer_out = os.path.join(tmp, "ours.out"), os.path.join(tmp, "openssl.out")
+    # A pair takes a fifth of a second, so more pairs steady the median on a shared machine.
+    short_runs = max(runs, 15)
     ours, peer = bc.interleave(
-        runs,
+        short_runs,
         decrypt_with("AESDecryptFileBench", [os.path.join(bin_dir, "AESDecryptFileBench"), cipher, ours_out], ours_out),
         decrypt_with("openssl enc -d", ["openssl", "enc", "-d", "-aes-256-cbc", "-K", key, "-iv", iv, "-in", cipher,
                                         "-out", peer_out], peer_out))
-    print(f"== AES-256-CBC decryption file to file, 64 MiB, whole processes ({runs} pairs, plaintexts checked)")
+    print(f"== AES-256-CBC decryption file to file, 64 MiB, whole processes ({short_runs} pairs, plaintexts checked)")
     size = os.path.getsize(cipher)
     print(f"   AESDecryptFileBench              {mbps(size / min(ours))} best   {bc.seconds_figure(ours)}")
     print(f"   openssl enc -d                   {mbps(size / min(peer))} best   {bc.seconds_figure(peer)}")
