@@ -1,6 +1,8 @@
 #include "launcher/CLRIdentityFiles.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +81,10 @@ TEST_F(CLRIdentityFilesTest, UnreadablePersistentFilesGiveTheDefault)
     std::filesystem::remove(P() + "/op_id.txt");
     std::filesystem::create_directories(P() + "/op_id.txt");
     EXPECT_EQ(CLRIdentityFiles::GetOpId(), "2150");
-    EXPECT_FALSE(Log().errors.empty());
+    EXPECT_EQ(Log().errors, (std::vector<std::string>{
+                                "identity file op_id.txt: unreadable or larger than 64 KiB: " + P() + "/op_id.txt",
+                                "identity file op_id.txt: not a regular file: " + P() + "/op_id.txt",
+                            }));
     std::filesystem::remove(P() + "/op_id.txt");
     EXPECT_EQ(CLRIdentityFiles::GetOpId(), "7");
 }

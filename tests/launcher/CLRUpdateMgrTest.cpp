@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/net/WebRequestManager.h"
@@ -194,7 +196,10 @@ TEST_F(CLRUpdateMgrTest, AValidationParseThatFailsDoesNotStopTheCheck)
 
     StartManager();
     ASSERT_TRUE(Completed());
-    EXPECT_FALSE(Log().errors.empty());
+    // Both readings were refused, the packaged one and the one in P, and the check went on.
+    const std::vector<std::string>& errors = Log().errors;
+    EXPECT_NE(std::ranges::find(errors, "版控加载> AppConfig 不是有效的 JSON 文档"), errors.end());
+    EXPECT_NE(std::ranges::find(errors, "版控加载> AppConfig 不是 JSON 对象"), errors.end());
 }
 
 TEST_F(CLRUpdateMgrTest, TheWipeRemovesLinksNotWhatTheyPointTo)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
@@ -285,7 +287,14 @@ TEST_F(LauncherUpdateFlowTest, APathTraversingManifestNameIsDropped)
     EXPECT_FALSE(Exists(InP("evil.dll")));
     EXPECT_FALSE(Exists(InP("assets/up.dll")));
     EXPECT_FALSE(Exists((Root() / "evil.dll").string()));
-    EXPECT_FALSE(Log().errors.empty());
+    // One error per dropped line, naming the line and the name.
+    const std::vector<std::string>& errors = Log().errors;
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    const std::string dropped = "热更新> 清单条目已忽略（文件名可能离开资源目录）：" + server->HostAndPath(ManifestPath(1, "35"));
+    for (const auto& [line, text] : {std::pair{0, " 第1行 ../../evil.dll"}, std::pair{1, " 第3行 sub/../../up.dll"}}) {
+        EXPECT_TRUE(errors[line].starts_with(dropped)) << errors[line];
+        EXPECT_TRUE(errors[line].ends_with(text)) << errors[line];
+    }
     EXPECT_EQ(LocalManifestNames(), (std::vector<std::string>{"ok.dll"}));
 }
 
