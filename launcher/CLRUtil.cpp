@@ -342,7 +342,9 @@ std::string CLRUtil::StackTraceModelName(const std::vector<std::string>& framesI
         const std::size_t open = text.find('(');
         std::string_view qualified = text.substr(0, open);
         const std::size_t scope = qualified.rfind("::");
-        const std::string_view method = scope == std::string_view::npos ? qualified : qualified.substr(scope + 2);
+        std::string_view method = scope == std::string_view::npos ? qualified : qualified.substr(scope + 2);
+        // An ABI tag ("Name[abi:cxx11]") is not part of the name.
+        method = method.substr(0, method.find('['));
         if (method.empty() || kSkipped.find(method) != std::string_view::npos) {
             continue;
         }

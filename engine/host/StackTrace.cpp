@@ -46,15 +46,24 @@ std::string StackTrace::DescribeFrame(const std::string& symbolLine)
     return "  at " + Demangle(symbol) + " (" + module + ")";
 }
 
-std::string StackTrace::Capture(int skipFrames)
+[[gnu::noinline]] std::string StackTrace::Capture(int skipFrames)
 {
-    void* frames[kMaxFrames + 1];
-    const int count = backtrace(frames, kMaxFrames + 1);
+    void* frames[kMaxFrames + 2];
+    const int count = backtrace(frames, kMaxFrames + 2);
     std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
     std::string text;
-    // Frame 0 is Capture itself.
-    const int first = 1 + (skipFrames < 0 ? 0 : skipFrames);
-    for (int i = first; i < count; ++i) {
+    // The caller's frame is found by its return address: a sanitizer's interceptor of backtrace
+    // adds a frame of its own before Capture's.
+    void* const caller = __builtin_return_address(0);
+    int callerFrame = 1;
+    for (int i = 0; i < count; ++i) {
+        if (frames[i] == caller) {
+            callerFrame = i;
+            break;
+        }
+    }
+    const int first = callerFrame + (skipFrames < 0 ? 0 : skipFrames);
+    for (int i = first; i < count && i - first < kMaxFrames; ++i) {
         text += symbols ? DescribeFrame(symbols.get()[i]) : std::string("  at ?");
         text += '\n';
     }

@@ -22,6 +22,27 @@
 #include "engine/world/SpriteRenderer.h"
 #include "tests/support/TestEnvironment.h"
 
+// Two frames of this program with names of their own, for the live trace (the test program
+// exports its symbols, so the trace can name them).
+namespace StackProbe {
+[[gnu::noinline]] std::string Inner();
+[[gnu::noinline]] std::string Outer();
+
+std::string Inner()
+{
+    std::string name = CLRUtil::GetStackTraceModelName();
+    asm volatile("" ::: "memory");  // no tail call: this frame stays on the stack
+    return name;
+}
+
+std::string Outer()
+{
+    std::string name = Inner();
+    asm volatile("" ::: "memory");
+    return name;
+}
+}  // namespace StackProbe
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,7 +231,11 @@ TEST_F(CLRUtilTest, StackTraceModelNameSkipsWriteFunctions)
     EXPECT_EQ(CLRUtil::StackTraceModelName({}), "");
     EXPECT_EQ(CLRUtil::StackTraceModelName({"  at run (game)", "  at main (game)"}), "main()->run()");
     EXPECT_EQ(CLRUtil::StackTraceModelName({"  at ResponseWriteError (game)"}), "");
-    EXPECT_NO_THROW(CLRUtil::GetStackTraceModelName());
+    EXPECT_EQ(CLRUtil::StackTraceModelName({"  at Game::Title[abi:cxx11]() const (game)", "  at main (game)"}),
+              "main()->Title()");
+    // The live trace starts at its caller, outermost first; it stops at this test's body, whose
+    // class has internal linkage and so no symbol in the trace.
+    EXPECT_EQ(StackProbe::Outer(), "Outer()->Inner()");
 }
 
 TEST_F(CLRUtilTest, DateTimeToStampCountsFromTheLocalEpoch)
