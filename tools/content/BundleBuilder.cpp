@@ -10,6 +10,8 @@
 #include "engine/scene/AssetBundle.h"
 #include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
+#include "tools/content/JsonText.h"
+#include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"
 #include "tools/content/ZipBuilder.h"
 
@@ -56,9 +58,13 @@ std::optional<Classified> Classify(const SourceFile& file, std::string& error)
     if (!text) {
         return std::nullopt;
     }
-    const Json document = Json::parse(*text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        error = file.name + " is not a JSON object";
+    Json document;
+    if (Result parsed = ParseJsonText(*text, file.name, document); !parsed.Ok()) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    if (!document.is_object()) {
+        error = file.name + " is valid JSON but not an object ({...})";
         return std::nullopt;
     }
     const auto object = document.find("object");
@@ -102,6 +108,14 @@ Result BuildBundle(const BundleOptions& options, BundleContents* contents)
     }
     if (fs::path(options.out).extension().empty()) {
         return Result::Fail("the bundle file needs an extension (\"main.dat\")");
+    }
+    if (std::string why = WhyOutputRefused(options.out, "--out"); !why.empty()) {
+        return Result::Fail(why);
+    }
+    // Inside the folder the bundle would replace one of its files, or hold itself when built again.
+    if (IsWithin(options.out, options.folder)) {
+        return Result::Fail("--out " + options.out.string() + " lies inside " + options.folder.string() +
+                            "; write the bundle outside the folder it packs");
     }
     if (files.empty()) {
         return Result::Fail(options.folder.string() + " holds no file");
@@ -168,10 +182,8 @@ Result BuildBundle(const BundleOptions& options, BundleContents* contents)
         return Result::Fail("the written bundle does not load: " + error);
     }
     loaded->Unload();
-    fs::rename(temp, options.out, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Result::Fail("cannot replace " + options.out.string() + ": " + ec.message());
+    if (!MoveIntoPlace(temp, options.out, error)) {
+        return Result::Fail(error);
     }
     if (contents != nullptr) {
         contents->scenes = scenes;

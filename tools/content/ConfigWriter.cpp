@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/content/FileIo.h"
+#include "tools/content/JsonText.h"
+#include "tools/content/VersionFolders.h"
 
 namespace PelagoContent {
 
@@ -64,9 +66,9 @@ Result ConfigDocumentPath(const ConfigOptions& options, fs::path& path)
             return Result::Fail(std::string(option) + " \"" + *value + "\" must be one folder name (no \"/\", no \"..\")");
         }
     }
-    // The launcher asks for "version_" + CSVersion below the kind folder.
-    if (!IsPlainSegment(options.csVersion)) {
-        return Result::Fail("--cs-version \"" + options.csVersion + "\" must be one folder name (no \"/\", no \"..\")");
+    // The launcher asks for "version_" + CSVersion below the kind folder, a folder publish makes.
+    if (const std::string why = VersionFolders::WhyNotAVersion(options.csVersion); !why.empty()) {
+        return Result::Fail("--cs-version \"" + options.csVersion + "\" " + why);
     }
     if (!IsGameVersion(options.version)) {
         return Result::Fail("--version \"" + options.version + "\" must be major.minor.patch, e.g. 1.2.0");
@@ -89,6 +91,12 @@ Result ConfigDocumentText(const ConfigOptions& options, std::string& text)
             return checked;
         }
     }
+    if (options.csMd5.size() != 32 || !std::all_of(options.csMd5.begin(), options.csMd5.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        })) {
+        return Result::Fail("--cs-md5 \"" + options.csMd5 +
+                            "\" must be 32 hex digits, the MD5 of the version's ResourceManifest_hash.txt");
+    }
     const std::vector<std::string>& keys = ConfigTextKeys();
     for (const auto& [key, value] : options.fields) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
@@ -106,8 +114,11 @@ Result ConfigDocumentText(const ConfigOptions& options, std::string& text)
     document["IsCrypto"] = options.crypto;
     document["HotUpdateUrl"] = options.lines;
     if (options.extraJson) {
-        Json extra = Json::parse(*options.extraJson, nullptr, false);
-        if (extra.is_discarded() || !extra.is_object()) {
+        Json extra;
+        if (Result parsed = ParseJsonText(*options.extraJson, "--extra", extra); !parsed.Ok()) {
+            return parsed;
+        }
+        if (!extra.is_object()) {
             return Result::Fail("--extra must be a JSON object, e.g. {\"downloadWhilePlay\": false}");
         }
         document["Extra"] = std::move(extra);

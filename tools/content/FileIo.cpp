@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -46,27 +47,39 @@ std::optional<std::string> ReadFileText(const fs::path& path, std::string& error
 
 fs::path SiblingTempPath(const fs::path& path, std::string_view tag)
 {
+    // Fixed length whatever the target's name, so a target whose name is near the file-system
+    // limit still gets a temporary beside it.
     static std::atomic<unsigned> counter{0};
-    return path.parent_path() / ("." + path.filename().string() + "." + std::string(tag) + "-" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    char name[64];
+    std::snprintf(name, sizeof name, ".%.8s-%08x-%08x", std::string(tag).c_str(), static_cast<unsigned>(::getpid()),
+                  counter++);
+    return path.parent_path() / name;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned mode, std::string& error,
-                         bool replaceExisting)
+std::optional<fs::path> WriteTempBeside(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned mode,
+                                        std::string& error)
 {
     std::error_code ec;
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) {
             error = "cannot create the folder " + path.parent_path().string() + ": " + ec.message();
-            return false;
+            return std::nullopt;
         }
     }
-    const fs::path temp = SiblingTempPath(path, "tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    // A name can be taken by a file a killed run of the same process id left behind: try the next.
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = SiblingTempPath(path, "tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
-        error = "cannot create " + temp.string() + ": " + std::strerror(errno);
-        return false;
+        error = "cannot create a file beside " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -78,7 +91,7 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
             error = "cannot write " + path.string() + ": " + std::strerror(errno);
             ::close(fd);
             fs::remove(temp, ec);
-            return false;
+            return std::nullopt;
         }
         written += static_cast<std::size_t>(step);
     }
@@ -88,19 +101,14 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     if (!synced || !closed) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
         fs::remove(temp, ec);
-        return false;
+        return std::nullopt;
     }
-    if (!replaceExisting) {
-        // A hard link is made only where no name exists yet, with no window between check and write.
-        const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
-        const int linkError = errno;
-        fs::remove(temp, ec);
-        if (!linked) {
-            error = linkError == EEXIST ? path.string() + " exists; pass --force to replace it"
-                                        : "cannot create " + path.string() + ": " + std::strerror(linkError);
-        }
-        return linked;
-    }
+    return temp;
+}
+
+bool MoveIntoPlace(const fs::path& temp, const fs::path& path, std::string& error)
+{
+    std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec) {
         error = "cannot replace " + path.string() + ": " + ec.message();
@@ -108,6 +116,28 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
         return false;
     }
     return true;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, unsigned mode, std::string& error,
+                         bool replaceExisting)
+{
+    std::optional<fs::path> temp = WriteTempBeside(path, bytes, mode, error);
+    if (!temp) {
+        return false;
+    }
+    if (!replaceExisting) {
+        // A hard link is made only where no name exists yet, with no window between check and write.
+        std::error_code ec;
+        const bool linked = ::link(temp->c_str(), path.c_str()) == 0;
+        const int linkError = errno;
+        fs::remove(*temp, ec);
+        if (!linked) {
+            error = linkError == EEXIST ? path.string() + " exists; pass --force to replace it"
+                                        : "cannot create " + path.string() + ": " + std::strerror(linkError);
+        }
+        return linked;
+    }
+    return MoveIntoPlace(*temp, path, error);
 }
 
 bool WriteFileAtomically(const fs::path& path, std::string_view text, unsigned mode, std::string& error,

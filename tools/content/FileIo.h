@@ -29,7 +29,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view tex
 // control character.
 bool IsPlainSegment(std::string_view text);
 
-// A temporary name beside `path` that no other process of this tool uses at the same time.
+// A temporary name beside `path` that no other process of this tool uses at the same time:
+// ".<tag>-<pid>-<n>" in fixed-width hex, as short for a long target name as for a short one.
 std::filesystem::path SiblingTempPath(const std::filesystem::path& path, std::string_view tag);
+
+// The two halves of WriteFileAtomically, for a caller that moves several files into place only
+// once all of them are written: the bytes in a new temporary file beside `path` (its name, or
+// nothing with `error` set), then the rename over `path` (the temporary is removed on failure).
+std::optional<std::filesystem::path> WriteTempBeside(const std::filesystem::path& path,
+                                                     std::span<const std::uint8_t> bytes, unsigned mode,
+                                                     std::string& error);
+bool MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& path, std::string& error);
 
 }  // namespace PelagoContent

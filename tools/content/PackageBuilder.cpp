@@ -8,6 +8,8 @@
 #include "engine/storage/ApplicationPackage.h"
 #include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
+#include "tools/content/JsonText.h"
+#include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"
 #include "tools/content/ZipBuilder.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr std::string_view kStartScene = "scenes/start.json";
 constexpr std::string_view kHotUpdateFolder = "Kodex/";
+constexpr std::string_view kPackagedConfig = "AppConfig.txt";
+constexpr std::string_view kRequiredContentFiles[] = {"op_game_id.txt", "op_id.txt", "game_ver.txt", kPackagedConfig};
 
 // Adds every file of `folder` under `prefix`; names that meet twice are refused.
 Result AddFolder(ZipBuilder& zip, std::set<std::string>& names, const fs::path& folder, const std::string& prefix,
@@ -44,6 +48,19 @@ Result AddFolder(ZipBuilder& zip, std::set<std::string>& names, const fs::path& 
     return Result::Success();
 }
 
+Result ReadBuildSettings(const std::string& given, Json& settings)
+{
+    if (given.starts_with('{')) {
+        return ParseJsonText(given, "--build-settings", settings);
+    }
+    std::string why;
+    std::optional<std::string> text = ReadFileText(given, why);
+    if (!text) {
+        return Result::Fail("the build settings: " + why);
+    }
+    return ParseJsonText(*text, given, settings);
+}
+
 Result Descriptor(const PackageOptions& options, bool hasStartScene, std::string& text)
 {
     if (!Engine::ApplicationPackage::IsValidApplicationId(options.appId)) {
@@ -52,14 +69,12 @@ Result Descriptor(const PackageOptions& options, bool hasStartScene, std::string
     if (options.version.empty()) {
         return Result::Fail("--version must not be empty");
     }
-    std::string why;
-    std::optional<std::string> settingsText = ReadFileText(options.buildSettingsFile, why);
-    if (!settingsText) {
-        return Result::Fail("the build settings: " + why);
+    Json settings;
+    if (Result read = ReadBuildSettings(options.buildSettings, settings); !read.Ok()) {
+        return read;
     }
-    Json settings = Json::parse(*settingsText, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) {
-        return Result::Fail(options.buildSettingsFile.string() + " is not a JSON object of build settings");
+    if (!settings.is_object()) {
+        return Result::Fail("the build settings must be a JSON object ({\"serverCdn\": ...})");
     }
     Json descriptor = {{"applicationId", options.appId}, {"version", options.version}, {"buildSettings", settings}};
     if (hasStartScene) {
@@ -69,10 +84,56 @@ Result Descriptor(const PackageOptions& options, bool hasStartScene, std::string
     return Result::Success();
 }
 
+// The launcher reads these from the content root (an identity file may instead be a built-in
+// resource, which it consults next); without them it would ask a server other than the game's.
+Result CheckRequiredFiles(const PackageOptions& options, const std::set<std::string>& names)
+{
+    const std::string content(Engine::ApplicationPackage::kContentFolder);
+    const std::string resources(Engine::ApplicationPackage::kResourcesFolder);
+    std::string missing;
+    for (const std::string_view file : kRequiredContentFiles) {
+        const bool identity = file != kPackagedConfig;
+        if (names.count(content + std::string(file)) == 0 &&
+            !(identity && names.count(resources + std::string(file)) != 0)) {
+            missing += (missing.empty() ? "" : ", ") + std::string(file);
+        }
+    }
+    if (!missing.empty()) {
+        return Result::Fail("--assets " + options.assets.string() + " lacks " + missing +
+                            ": the launcher needs the identity files (op_game_id.txt, op_id.txt, game_ver.txt) and "
+                            "the packaged version-control record (AppConfig.txt)");
+    }
+    return Result::Success();
+}
+
+// Where the package may not be written: over one of its inputs, or inside a folder it packs.
+Result CheckOutput(const PackageOptions& options)
+{
+    std::vector<fs::path> inputs;
+    if (!options.buildSettings.starts_with('{')) {
+        inputs.emplace_back(options.buildSettings);
+    }
+    if (std::string why = WhyOutputRefused(options.out, "--out", inputs); !why.empty()) {
+        return Result::Fail(why);
+    }
+    const std::pair<const char*, const std::optional<fs::path>> folders[] = {
+        {"--assets", options.assets}, {"--resources", options.resources}, {"--scenes", options.scenes}};
+    for (const auto& [option, folder] : folders) {
+        if (folder && IsWithin(options.out, *folder)) {
+            return Result::Fail("--out " + options.out.string() + " lies inside " + option + " " + folder->string() +
+                                "; write the package outside the folders it packs");
+        }
+    }
+    return Result::Success();
+}
+
 }  // namespace
 
 Result BuildPackage(const PackageOptions& options)
 {
+    if (Result checked = CheckOutput(options); !checked.Ok()) {
+        return checked;
+    }
     ZipBuilder zip;
     std::set<std::string> names;
     if (Result added = AddFolder(zip, names, options.assets, std::string(Engine::ApplicationPackage::kContentFolder), true);
@@ -94,6 +155,9 @@ Result BuildPackage(const PackageOptions& options)
             return Result::Fail(options.scenes->string() + " holds no start.json, the start scene");
         }
     }
+    if (Result complete = CheckRequiredFiles(options, names); !complete.Ok()) {
+        return complete;
+    }
     std::string descriptor;
     if (Result made = Descriptor(options, options.scenes.has_value(), descriptor); !made.Ok()) {
         return made;
@@ -110,10 +174,9 @@ Result BuildPackage(const PackageOptions& options)
         fs::remove(temp, ec);
         return Result::Fail("the written package does not open: " + check.ErrorText());
     }
-    fs::rename(temp, options.out, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Result::Fail("cannot replace " + options.out.string() + ": " + ec.message());
+    std::string why;
+    if (!MoveIntoPlace(temp, options.out, why)) {
+        return Result::Fail(why);
     }
     return Result::Success();
 }

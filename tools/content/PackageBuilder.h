@@ -14,7 +14,9 @@ namespace PelagoContent {
 //   resources/   built-in resources
 //   scenes/      scene documents, the start scene "scenes/start.json" among them
 // Files below assets/Kodex/ are stored under lower-case names, as the loader looks them up. The
-// written package is opened with Engine::ApplicationPackage before it replaces `out`, so a
+// content root must hold AppConfig.txt and the identity files op_game_id.txt, op_id.txt and
+// game_ver.txt (each of these three may be a built-in resource instead). The package may not
+// replace an input nor lie inside a folder it packs. The written package is opened with Engine::ApplicationPackage before it replaces `out`, so a
 // package the player would refuse is never left behind.
 //
 //   PelagoContent::PackageOptions options{"app.pkg", "com.example.game", "1.0.0+1", "settings.json", "assets"};
@@ -23,8 +25,9 @@ struct PackageOptions {
     std::filesystem::path out;
     std::string appId;
     std::string version;
-    // A JSON object: the build settings (endpoints, "PublicKey", "Iv", "codeSigningPublicKey", ...).
-    std::filesystem::path buildSettingsFile;
+    // The build settings (endpoints, "PublicKey", "Iv", "codeSigningPublicKey", ...): a JSON
+    // object given inline (the text starts with "{") or the path of a file holding one.
+    std::string buildSettings;
     std::filesystem::path assets;
     std::optional<std::filesystem::path> resources{};
     std::optional<std::filesystem::path> scenes{};

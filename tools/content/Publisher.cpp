@@ -9,7 +9,9 @@
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
+#include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"
+#include "tools/content/StagingFolder.h"
 #include "tools/content/VersionFolders.h"
 
 namespace PelagoContent {
@@ -67,14 +69,21 @@ Result CheckOptions(const PublishOptions& options)
     if (!IsPlainSegment(options.kind)) {
         return Result::Fail("the kind \"" + options.kind + "\" must be one folder name (no \"/\", no \"..\")");
     }
-    if (!IsPlainSegment(options.version)) {
-        return Result::Fail("the version \"" + options.version + "\" must be one folder name (no \"/\", no \"..\")");
+    if (const std::string why = VersionFolders::WhyNotAVersion(options.version); !why.empty()) {
+        return Result::Fail("--version \"" + options.version + "\" " + why);
     }
-    if (options.baseVersion && !IsPlainSegment(*options.baseVersion)) {
-        return Result::Fail("the base version \"" + *options.baseVersion + "\" must be one folder name");
+    if (options.baseVersion) {
+        if (const std::string why = VersionFolders::WhyNotAVersion(*options.baseVersion); !why.empty()) {
+            return Result::Fail("--base-version \"" + *options.baseVersion + "\" " + why);
+        }
     }
     if (options.baseVersion && *options.baseVersion == options.version) {
         return Result::Fail("the base version must differ from the version published");
+    }
+    // Earlier versions would be published as content of the next one.
+    if (IsWithin(options.cdn, options.source)) {
+        return Result::Fail("--cdn " + options.cdn.string() + " lies inside --source " + options.source.string() +
+                            "; keep the CDN folder outside the source");
     }
     return Result::Success();
 }
@@ -121,27 +130,26 @@ Result CopyInto(const fs::path& staging, const Planned& each)
 }
 
 // Moves the assembled folder into place; an old folder is replaced only as a whole.
-Result Install(const fs::path& staging, const fs::path& folder)
+Result Install(StagingFolder& staging, const fs::path& folder)
 {
     std::error_code ec;
-    fs::path old;
+    StagingFolder old;
     if (fs::exists(fs::symlink_status(folder, ec))) {
-        old = SiblingTempPath(folder, "old");
-        fs::rename(folder, old, ec);
-        if (ec) {
-            return Result::Fail("cannot move the old " + folder.string() + " aside: " + ec.message());
+        if (Result moved = StagingFolder::MoveAside(folder, "old", old); !moved.Ok()) {
+            return moved;
         }
     }
-    fs::rename(staging, folder, ec);
+    fs::rename(staging.Path(), folder, ec);
     if (ec) {
         const std::string message = ec.message();
-        if (!old.empty()) {
-            fs::rename(old, folder, ec);
+        if (!old.Path().empty()) {
+            fs::rename(old.Path(), folder, ec);
         }
         return Result::Fail("cannot move the new version into " + folder.string() + ": " + message);
     }
-    if (!old.empty()) {
-        fs::remove_all(old, ec);
+    staging.Renamed(folder);
+    if (!old.Path().empty()) {
+        fs::remove_all(old.Path(), ec);
     }
     return Result::Success();
 }
@@ -164,6 +172,7 @@ Result Publish(const PublishOptions& options, PublishReport* report)
     }
 
     const fs::path kindDir = options.cdn / options.kind;
+    out.leftovers = StagingFolder::RemoveAbandoned(kindDir);
     out.baseVersion = options.baseVersion ? options.baseVersion
                                           : VersionFolders::HighestBelow(kindDir, options.version);
     CLRAssetDictionary previous;
@@ -237,22 +246,26 @@ Result Publish(const PublishOptions& options, PublishReport* report)
             return Result::Fail(folder.string() + " exists with other content; pass --force to replace it");
         }
     }
+    // Clients move to the highest version they are told of; a lower one is a rollback.
+    if (const std::vector<std::string> published = VersionFolders::Published(kindDir);
+        !options.force && !published.empty() && VersionFolders::Compare(published.back(), options.version) > 0) {
+        return Result::Fail("version " + published.back() + " of " + options.kind + " is published, higher than " +
+                            options.version + "; pass --force to publish a lower version");
+    }
 
-    fs::create_directories(kindDir, ec);
-    const fs::path staging = SiblingTempPath(folder, "staging");
-    fs::create_directories(staging, ec);
-    if (ec) {
-        return Result::Fail("cannot create " + staging.string() + ": " + ec.message());
+    StagingFolder staging;
+    if (Result made = StagingFolder::Create(kindDir, "staging", staging); !made.Ok()) {
+        return made;
     }
     auto abandon = [&](Result failed) {
         std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        fs::remove_all(staging.Path(), ignored);
         return failed;
     };
     std::size_t copiedCount = 0;
     for (const Planned& each : plan) {
         if (each.copy) {
-            if (Result copied = CopyInto(staging, each); !copied.Ok()) {
+            if (Result copied = CopyInto(staging.Path(), each); !copied.Ok()) {
                 return abandon(copied);
             }
             if (options.progress) {
@@ -261,7 +274,7 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         }
     }
     std::string why;
-    if (!WriteFileAtomically(staging / CLRConsts::DefaultManifestName(), manifestText, 0644, why)) {
+    if (!WriteFileAtomically(staging.Path() / CLRConsts::DefaultManifestName(), manifestText, 0644, why)) {
         return abandon(Result::Fail(why));
     }
     if (Result installed = Install(staging, folder); !installed.Ok()) {

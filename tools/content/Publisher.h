@@ -21,8 +21,10 @@ namespace PelagoContent {
 // (same size) is published again in V. Files of the hot-update kind ("Kodex") go under lower-case names.
 //
 // The version folder is assembled beside its place and renamed into it, so a client never sees
-// half a version. Publishing the same content again is a no-op; different content into an
-// existing version folder is refused unless `force`.
+// half a version; the staging folders of earlier runs that were killed are removed first.
+// Versions are whole numbers without leading zeros. Publishing the same content again is a
+// no-op; different content into an existing version folder, and a version lower than the
+// highest published one, are refused unless `force`. The CDN folder may not lie inside the source.
 //
 //   PelagoContent::PublishOptions options{"Kodex", "2", "out/Kodex", "cdn"};
 //   PelagoContent::PublishReport report;
@@ -48,6 +50,8 @@ struct PublishReport {
     std::vector<std::string> removed;
     // The version folder already held exactly this content.
     bool alreadyPublished = false;
+    // Staging and set-aside folders of runs that ended before they finished, removed.
+    std::vector<std::filesystem::path> leftovers;
 };
 
 Result Publish(const PublishOptions& options, PublishReport* report = nullptr);

@@ -31,6 +31,15 @@ int ComparePart(std::string_view a, std::string_view b)
 
 }  // namespace
 
+std::string VersionFolders::WhyNotAVersion(std::string_view text)
+{
+    if (!AllDigits(text) || text.size() > kMaxDigits || (text.size() > 1 && text.front() == '0')) {
+        return "must be a whole number of at most " + std::to_string(kMaxDigits) +
+               " digits 0-9 without leading zeros, e.g. 2";
+    }
+    return {};
+}
+
 int VersionFolders::Compare(std::string_view a, std::string_view b)
 {
     while (true) {

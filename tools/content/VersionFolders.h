@@ -15,6 +15,12 @@ namespace PelagoContent {
 class VersionFolders {
 public:
     static constexpr std::string_view kPrefix = "version_";
+    static constexpr std::size_t kMaxDigits = 18;
+
+    // Empty for a version this tool publishes: a non-negative decimal integer without leading
+    // zeros (at most kMaxDigits digits), the text the launcher joins into "version_<V>";
+    // otherwise the reason, to follow the option and its value.
+    static std::string WhyNotAVersion(std::string_view text);
 
     // Orders version texts: dot-separated parts compared as numbers where both are decimal
     // digits, as text otherwise; a version with more parts after equal ones is higher.

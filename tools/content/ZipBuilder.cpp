@@ -82,10 +82,9 @@ Result ZipBuilder::WriteTo(const fs::path& path) const
     if (zip_close(archive) != 0) {
         return abandon("cannot write " + path.string() + ": " + ZipError(archive));
     }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Result::Fail("cannot replace " + path.string() + ": " + ec.message());
+    std::string why;
+    if (!MoveIntoPlace(temp, path, why)) {
+        return Result::Fail(why);
     }
     return Result::Success();
 }

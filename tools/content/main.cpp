@@ -53,12 +53,38 @@ std::function<void(std::string_view, std::size_t, std::size_t)> ProgressPrinter(
     };
 }
 
+// CLI11 alone would answer "A subcommand is required" to a misspelt one.
+std::optional<int> RefuseUnknownSubcommand(const CLI::App& app, int argc, char** argv)
+{
+    std::string names;
+    for (const CLI::App* each : app.get_subcommands([](const CLI::App*) { return true; })) {
+        names += (names.empty() ? "" : ", ") + each->get_name();
+    }
+    if (argc < 2) {
+        std::cerr << "pelago-content: error: a subcommand is required: " << names << " (--help tells more)\n";
+        return static_cast<int>(CLI::ExitCodes::RequiredError);
+    }
+    const std::string first = argv[1];
+    if (first.starts_with('-')) {
+        return std::nullopt;
+    }
+    for (const CLI::App* each : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (each->get_name() == first) {
+            return std::nullopt;
+        }
+    }
+    std::cerr << "pelago-content: error: unknown subcommand \"" << first << "\"; the subcommands are " << names
+              << "\n";
+    return static_cast<int>(CLI::ExitCodes::ExtrasError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     InstallToolLog();
-    CLI::App app{"pelago-content: publishes the launcher's content and builds application packages"};
+    CLI::App app{"pelago-content: publishes the launcher's content and builds application packages",
+                 "pelago-content"};
     app.require_subcommand(1);
 
     std::string privateKey, publicKey;
@@ -73,12 +99,12 @@ int main(int argc, char** argv)
     packCode->add_option("--key-text", pack.keyText, "Cipher key text (the PublicKey build setting)")->capture_default_str();
     packCode->add_option("--iv-text", pack.ivText, "Cipher IV text (the Iv build setting)")->capture_default_str();
     packCode->add_option("--signing-key", pack.signingKeyFile, "Private key file made by keygen")->required();
-    packCode->add_option("--out", pack.outDir, "Folder that receives <lower-case name> and <name>.sig")->required();
+    packCode->add_option("--out", pack.outDir, "Folder that receives <lower-case name> and <lower-case name>.sig (not the folder of an input)")->required();
     packCode->add_option("INPUT", pack.inputs, "Files to pack")->required();
 
     BundleOptions bundle;
     CLI::App* bundleCommand = app.add_subcommand("bundle", "Build an asset bundle from a folder");
-    bundleCommand->add_option("--out", bundle.out, "Bundle file, e.g. main.dat")->required();
+    bundleCommand->add_option("--out", bundle.out, "Bundle file, e.g. main.dat (outside DIR)")->required();
     bundleCommand->add_option("--scene", bundle.scenes, "Scene path in the folder; the first is the main scene (default: every scene document)");
     bundleCommand->add_option("--name", bundle.name, "Bundle name (default: the file name without extension)");
     bundleCommand->add_option("DIR", bundle.folder, "Folder of scenes, templates, texts and sprites")->required();
@@ -87,11 +113,12 @@ int main(int argc, char** argv)
     std::string baseVersion;
     CLI::App* publishCommand = app.add_subcommand("publish", "Publish a version of a content kind into a CDN folder");
     publishCommand->add_option("--kind", publish.kind, "Content kind folder, e.g. Kodex")->required();
-    publishCommand->add_option("--version", publish.version, "Version published (folder version_<V>)")->required();
+    publishCommand->add_option("--version", publish.version, "Version published, a whole number (folder version_<V>)")->required();
     publishCommand->add_option("--source", publish.source, "Folder holding every file of this version")->required();
-    publishCommand->add_option("--cdn", publish.cdn, "CDN root folder")->required();
+    publishCommand->add_option("--cdn", publish.cdn, "CDN root folder (not inside --source)")->required();
     publishCommand->add_option("--base-version", baseVersion, "Version to compare with (default: the highest one below)");
-    publishCommand->add_flag("--force", publish.force, "Replace an existing version folder of other content");
+    publishCommand->add_flag("--force", publish.force,
+                             "Replace an existing version folder of other content, or publish below the highest version");
 
     ConfigOptions config;
     std::string extra;
@@ -102,8 +129,8 @@ int main(int argc, char** argv)
     configCommand->add_option("--opid", config.opId, "Operator id")->required();
     configCommand->add_option("--version", config.version, "Game version X.Y.Z")->required();
     configCommand->add_option("--suffix", config.suffix, "Configuration suffix (config<S>.json)");
-    configCommand->add_option("--cs-version", config.csVersion, "Version of the hot-update code (its version folder)")->required();
-    configCommand->add_option("--cs-md5", config.csMd5, "Digest label of the hot-update code")->required();
+    configCommand->add_option("--cs-version", config.csVersion, "Version of the hot-update code (its version folder), a whole number")->required();
+    configCommand->add_option("--cs-md5", config.csMd5, "MD5 of that version's ResourceManifest_hash.txt (32 hex digits)")->required();
     configCommand->add_option("--line", config.lines, "Download-line root (host and path); give one or two")->required()->expected(1, 2);
     configCommand->add_option("--extra", extra, "The \"Extra\" JSON object");
     configCommand->add_option("--field", fields, "Another text key: KEY=VALUE (e.g. GetServerListUrl=https://...)");
@@ -113,14 +140,22 @@ int main(int argc, char** argv)
     PackageOptions package;
     std::string resources, scenes;
     CLI::App* packageCommand = app.add_subcommand("package", "Build an application package");
-    packageCommand->add_option("--out", package.out, "Package file")->required();
+    packageCommand->add_option("--out", package.out, "Package file (outside the folders it packs)")->required();
     packageCommand->add_option("--app-id", package.appId, "Application identifier")->required();
     packageCommand->add_option("--version", package.version, "Version text, e.g. 1.0.0+1")->required();
-    packageCommand->add_option("--build-settings", package.buildSettingsFile, "JSON object of build settings")->required();
-    packageCommand->add_option("--assets", package.assets, "Content root folder (assets/)")->required();
+    packageCommand->add_option("--build-settings", package.buildSettings,
+                               "Build settings: a JSON object inline (text starting with '{') or a file holding one")
+        ->required()
+        ->type_name("FILE|JSON");
+    packageCommand->add_option("--assets", package.assets,
+                               "Content root folder (assets/): AppConfig.txt, op_game_id.txt, op_id.txt, game_ver.txt, ...")
+        ->required();
     packageCommand->add_option("--resources", resources, "Built-in resources folder (resources/)");
     packageCommand->add_option("--scenes", scenes, "Scene folder with start.json (scenes/)");
 
+    if (const std::optional<int> refused = RefuseUnknownSubcommand(app, argc, argv)) {
+        return *refused;
+    }
     CLI11_PARSE(app, argc, argv);
 
     if (keygen->parsed()) {
@@ -144,6 +179,10 @@ int main(int argc, char** argv)
         publish.progress = ProgressPrinter();
         PublishReport report;
         Result result = Publish(publish, &report);
+        for (const std::filesystem::path& leftover : report.leftovers) {
+            std::cerr << "pelago-content: removed " << leftover.string()
+                      << ", left by a publish that ended before it finished\n";
+        }
         const std::string folder = (publish.cdn / publish.kind / ("version_" + publish.version)).string();
         if (result.Ok() && report.alreadyPublished) {
             return Report(result, folder + " already holds this content; nothing to do");

@@ -79,7 +79,10 @@ TEST_F(BundleBuilderTest, BadFoldersAreRefusedAndNoBundleIsLeft)
         {"a scene given twice", {}, {"scenes/Main.json", "scenes/Main.json"}, "given twice"},
         {"a template given as scene", {}, {"ui/UIRoot.json"}, "no scene document"},
         {"two files of one asset name", [this] { Write("main/text/tips.csv", "x"); }, {}, "asset name \"text/tips\""},
-        {"malformed document", [this] { Write("main/ui/Broken.prefab", "{\"object\": "); }, {}, "not a JSON object"},
+        {"malformed document", [this] { Write("main/ui/Broken.prefab", "{\"object\": "); }, {},
+         "ui/Broken.prefab is not valid JSON: parse error at line 1, column 12"},
+        {"a document that is no object", [this] { Write("main/data/list.json", "[1]"); }, {}, "not an object"},
+        {"the bundle inside its folder", [this] { fs::create_directories(Root() / "out"); }, {}, "lies inside"},
         {"symbolic link out of the folder",
          [this] { fs::create_symlink(Write("secret.txt", "s"), Root() / "main/text/link.txt"); }, {},
          "symbolic link out of"},
@@ -91,7 +94,11 @@ TEST_F(BundleBuilderTest, BadFoldersAreRefusedAndNoBundleIsLeft)
         if (each.arrange) {
             each.arrange();
         }
-        const Result result = BuildBundle({Root() / "main", Root() / "out/main.dat", each.scenes});
+        const bool inside = std::string_view(each.what) == "the bundle inside its folder";
+        const fs::path out = inside ? Root() / "out/../main/text/tips.txt" : Root() / "out/main.dat";
+        const std::string tips = Read(Root() / "main/text/tips.txt");
+        const Result result = BuildBundle({Root() / "main", out, each.scenes});
+        EXPECT_EQ(Read(Root() / "main/text/tips.txt"), tips) << each.what;
         EXPECT_NE(result.error.find(each.message), std::string::npos) << each.what << ": " << result.error;
         EXPECT_TRUE(!fs::exists(Root() / "out") || fs::is_empty(Root() / "out")) << each.what;
     }

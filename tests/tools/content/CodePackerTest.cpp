@@ -99,6 +99,40 @@ TEST_F(CodePackerTest, BadInputIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+TEST_F(CodePackerTest, AnOutputFolderHoldingAnInputIsRefusedAndTheInputKept)
+{
+    const fs::path input = Write("out/game.dll", "plain code");
+    fs::create_directory_symlink(Root() / "out", Root() / "link");
+    for (const fs::path& outDir : {Root() / "out", Root() / "link", Root() / "link/../out/"}) {
+        PackCodeOptions options = Options({input});
+        options.outDir = outDir;
+        const Result result = PackCode(options);
+        EXPECT_NE(result.error.find("holds the input"), std::string::npos) << outDir << ": " << result.error;
+        EXPECT_EQ(FilesIn(Root() / "out"), std::vector<std::string>{"game.dll"});
+        EXPECT_EQ(Read(input), "plain code");
+    }
+}
+
+TEST_F(CodePackerTest, NoFileIsMovedInUnlessEveryFileAndSignatureCanBe)
+{
+    // The second signature's place is taken by a folder: not even the first pair may appear.
+    fs::create_directories(Root() / "out/b.dll.sig");
+    const Result result = PackCode(Options({Write("build/a.dll", "a"), Write("build/b.dll", "b")}));
+    EXPECT_NE(result.error.find("is a folder"), std::string::npos) << result.error;
+    EXPECT_EQ(FilesIn(Root() / "out"), std::vector<std::string>{});
+}
+
+TEST_F(CodePackerTest, ANameAtTheFileSystemLimitIsPackedWithItsSignature)
+{
+    // 250 + ".sig" is 254, one under the usual limit: no temporary name may be longer.
+    const std::string name(250, 'a');
+    std::vector<std::string> written;
+    const Result result = PackCode(Options({Write("build/" + name, "code")}), &written);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(FilesIn(Root() / "out"), (std::vector<std::string>{name, name + ".sig"}));
+    EXPECT_EQ(written.size(), 2u);
+}
+
 TEST_F(CodePackerTest, PrivateKeyIsOwnerOnlyAndReplacedOnlyWhenForced)
 {
     struct stat info {};

@@ -29,7 +29,7 @@ protected:
         options.opId = "2150";
         options.version = "1.2.0";
         options.csVersion = "7";
-        options.csMd5 = "7A";
+        options.csMd5 = "0123456789abcdefABCDEF0123456789";
         options.lines = {"cdn1.example/game/line1/pub"};
         return options;
     }
@@ -51,7 +51,7 @@ TEST_F(ConfigWriterTest, OneLineServesBothAndTheLauncherReadsEveryKey)
     EXPECT_EQ(written, Root() / "www/3091/2150/1.2.0/config.json");
     ASSERT_TRUE(ParsesAsRemote(written));
     EXPECT_EQ(CLRConfig::RemoteAppConfigData->CSVersion, "7");
-    EXPECT_EQ(CLRConfig::RemoteAppConfigData->CSMD5, "7A");
+    EXPECT_EQ(CLRConfig::RemoteAppConfigData->CSMD5, "0123456789abcdefABCDEF0123456789");
     EXPECT_EQ(CLRConfig::RemoteAppConfigData->ABVersion, "120");
     EXPECT_FALSE(CLRConfig::RemoteAppConfigData->IsReviewMode);
     EXPECT_EQ(CLRConsts::serverCdn(), "cdn1.example/game/line1/pub");
@@ -89,6 +89,10 @@ TEST_F(ConfigWriterTest, BadValuesAreRefusedAndNothingIsWritten)
         {"version with dot-dot", [](ConfigOptions& o) { o.version = "1..2"; }, "--version"},
         {"version not X.Y.Z", [](ConfigOptions& o) { o.version = "1.2"; }, "major.minor.patch"},
         {"code version leaving its folder", [](ConfigOptions& o) { o.csVersion = "../2"; }, "--cs-version"},
+        {"code version with a leading zero", [](ConfigOptions& o) { o.csVersion = "07"; }, "--cs-version \"07\" must be a whole number"},
+        {"digest too short", [](ConfigOptions& o) { o.csMd5 = "7A"; }, "--cs-md5 \"7A\" must be 32 hex digits"},
+        {"digest not hex", [](ConfigOptions& o) { o.csMd5 = std::string(31, 'a') + "g"; }, "32 hex digits"},
+        {"extra not JSON", [](ConfigOptions& o) { o.extraJson = "{\"a\": }"; }, "--extra is not valid JSON: parse error at line 1, column 7"},
         {"suffix with a slash", [](ConfigOptions& o) { o.suffix = "/../x"; }, "--suffix"},
         {"no line", [](ConfigOptions& o) { o.lines.clear(); }, "one or two download lines"},
         {"three lines", [](ConfigOptions& o) { o.lines = {"a", "b", "c"}; }, "one or two download lines"},

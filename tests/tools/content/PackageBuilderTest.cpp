@@ -18,7 +18,9 @@ protected:
     {
         ContentTestDir::SetUp();
         Write("assets/op_id.txt", "2150\n");
+        Write("assets/op_game_id.txt", "3091\n");
         Write("assets/AppConfig.txt", "{}");
+        Write("resources/game_ver.txt", "1.2.0+5");  // the launcher takes an identity file from the resources too
         Write("assets/KodexManifest.txt", "main.dat\t1\tABC\t3\n");
         Write("assets/Kodex/Main.DAT", "enc");
         Write("resources/tips.txt", "a tip");
@@ -57,11 +59,22 @@ TEST_F(PackageBuilderTest, WithoutScenesThereIsNoStartSceneEntry)
     PackageOptions options = Options();
     options.scenes.reset();
     options.resources.reset();
+    Write("assets/game_ver.txt", "1.2.0+5");
     ASSERT_TRUE(BuildPackage(options).Ok());
     Engine::ApplicationPackage package;
     ASSERT_TRUE(package.Open((Root() / "out/app.pkg").string())) << package.ErrorText();
     EXPECT_EQ(package.StartScene(), "");
     EXPECT_FALSE(package.Archive().Exists("scenes/start.json"));
+}
+
+TEST_F(PackageBuilderTest, BuildSettingsMayBeGivenInline)
+{
+    PackageOptions options = Options();
+    options.buildSettings = R"({"serverCdn": "inline.example/x"})";
+    ASSERT_TRUE(BuildPackage(options).Ok());
+    Engine::ApplicationPackage package;
+    ASSERT_TRUE(package.Open((Root() / "out/app.pkg").string())) << package.ErrorText();
+    EXPECT_EQ(package.BuildSetting("serverCdn"), "inline.example/x");
 }
 
 TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
@@ -75,9 +88,31 @@ TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
         {"application id naming other folders", [](PackageOptions& o) { o.appId = "../game"; }, "--app-id"},
         {"empty version", [](PackageOptions& o) { o.version.clear(); }, "--version"},
         {"build settings not an object",
-         [this](PackageOptions& o) { o.buildSettingsFile = Write("bad.json", "[1, 2]"); }, "not a JSON object"},
-        {"missing build settings", [this](PackageOptions& o) { o.buildSettingsFile = Root() / "none.json"; },
+         [this](PackageOptions& o) { o.buildSettings = Write("bad.json", "[1, 2]"); }, "must be a JSON object"},
+        {"build settings not JSON",
+         [this](PackageOptions& o) { o.buildSettings = Write("bad.json", "{\n  \"serverCdn\": x\n}"); },
+         "bad.json is not valid JSON: parse error at line 2, column 16"},
+        {"inline build settings not JSON", [](PackageOptions& o) { o.buildSettings = "{\"a\": 1,}"; },
+         "--build-settings is not valid JSON: parse error at line 1, column 9"},
+        {"missing build settings", [this](PackageOptions& o) { o.buildSettings = Root() / "none.json"; },
          "the build settings"},
+        {"empty assets", [this](PackageOptions& o) { o.assets = Root() / "empty"; fs::create_directories(o.assets); },
+         "lacks op_game_id.txt, op_id.txt, AppConfig.txt: the launcher needs the identity files"},
+        {"no game version anywhere",
+         [](PackageOptions& o) { o.resources.reset(); }, "lacks game_ver.txt"},
+        {"package over an asset", [this](PackageOptions& o) { o.out = Root() / "assets/AppConfig.txt"; },
+         "lies inside --assets"},
+        {"package inside the assets by a ..", [this](PackageOptions& o) { o.out = Root() / "out/../assets/Kodex/new.pkg"; },
+         "lies inside --assets"},
+        {"package over the build settings", [this](PackageOptions& o) { o.out = Root() / "out/../settings.json"; },
+         "is the input"},
+        {"package over a hard link of the build settings",
+         [this](PackageOptions&) {
+             fs::create_directories(Root() / "out");
+             fs::create_hard_link(Root() / "settings.json", Root() / "out/app.pkg");
+         },
+         "is the input"},
+        {"package at a folder", [this](PackageOptions& o) { o.out = Root() / "resources"; }, "is a folder"},
         {"scenes without start.json",
          [this](PackageOptions& o) {
              Write("other/Loading.json", "{}");
@@ -95,7 +130,12 @@ TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
         each.change(options);
         const Result result = BuildPackage(options);
         EXPECT_NE(result.error.find(each.message), std::string::npos) << each.what << ": " << result.error;
-        EXPECT_TRUE(!fs::exists(Root() / "out") || fs::is_empty(Root() / "out")) << each.what;
+        EXPECT_TRUE(!fs::exists(Root() / "out") || fs::is_empty(Root() / "out") ||
+                    FilesIn(Root() / "out") == std::vector<std::string>{"app.pkg"})
+            << each.what;
+        EXPECT_EQ(Read(Root() / "assets/AppConfig.txt"), "{}") << each.what;
+        EXPECT_EQ(Read(Root() / "settings.json").substr(0, 14), R"({"PublicKey": )") << each.what;
+        fs::remove_all(Root() / "out");
         fs::remove(Root() / "assets/Kodex/main.dat");
         fs::remove(Root() / "assets/link.txt");
     }

@@ -1,5 +1,8 @@
 #include "tools/content/Publisher.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include "cslib/security/CMd5.h"
 #include "launcher/CLRManifest.h"
 #include "tests/tools/content/support/ContentTestDir.h"
+#include "tools/content/StagingFolder.h"
 #include "tools/content/VersionFolders.h"
 
 namespace {
@@ -86,13 +90,14 @@ TEST_F(PublisherTest, OtherKindsKeepTheirNamesAndTheBaseIsTheHighestVersionBelow
     }
     EXPECT_EQ(FilesIn(Root() / "cdn/AssetBundles/version_9"),
               (std::vector<std::string>{"ResourceManifest_hash.txt", "UI/Logo.ab"}));
-    // 10 above 9 as numbers, and 30 is no base for 11.
+    // 10 above 9 as numbers, and 30 is no base for 11; below 30, 11 is a rollback and needs force.
     Write("src/UI/Logo.ab", "logo 11");
     PublishReport report;
-    ASSERT_TRUE(PublishVersion("AssetBundles", "11", &report).Ok());
+    ASSERT_TRUE(PublishVersion("AssetBundles", "11", &report, true).Ok());
     EXPECT_EQ(report.baseVersion, "10");
 
     PublishOptions explicitBase{"AssetBundles", "12", Root() / "src", Root() / "cdn", std::string("9")};
+    explicitBase.force = true;
     ASSERT_TRUE(Publish(explicitBase, &report).Ok());
     EXPECT_EQ(report.baseVersion, "9");
     explicitBase.version = "13";
@@ -133,10 +138,18 @@ TEST_F(PublisherTest, UnsafeInputIsRefusedWithAClearErrorAndNothingIsWritten)
         const char* message;
     };
     const Case cases[] = {
-        {"version leaving the kind folder", "Kodex", "../x", {}, "must be one folder name"},
-        {"version with a slash", "Kodex", "1/2", {}, "must be one folder name"},
-        {"dot-dot version", "Kodex", "..", {}, "must be one folder name"},
-        {"empty version", "Kodex", "", {}, "must be one folder name"},
+        {"version leaving the kind folder", "Kodex", "../x", {}, "must be a whole number"},
+        {"version with a slash", "Kodex", "1/2", {}, "must be a whole number"},
+        {"dot-dot version", "Kodex", "..", {}, "must be a whole number"},
+        {"empty version", "Kodex", "", {}, "must be a whole number"},
+        {"version not a number", "Kodex", "abc", {}, "must be a whole number"},
+        {"negative version", "Kodex", "-1", {}, "must be a whole number"},
+        {"version after a blank", "Kodex", " 1", {}, "must be a whole number"},
+        {"fractional version", "Kodex", "1.5", {}, "must be a whole number"},
+        {"full-width digit", "Kodex", "\xEF\xBC\x92", {}, "must be a whole number"},
+        {"leading zero, a second folder for 1", "Kodex", "01", {}, "without leading zeros"},
+        {"more digits than a version has", "Kodex", "1234567890123456789", {}, "at most 18 digits"},
+        {"CDN folder inside the source", "Kodex", "1", {}, "lies inside --source"},
         {"kind with a slash", "a/b", "1", {}, "must be one folder name"},
         {"backslash in a name", "Kodex", "1", [&] { Write("src/evil\\..\\x", "x"); }, "could leave its folder"},
         {"part-file suffix", "Kodex", "1", [&] { Write("src/a.clrpart", "x"); }, "could leave its folder"},
@@ -153,9 +166,14 @@ TEST_F(PublisherTest, UnsafeInputIsRefusedWithAClearErrorAndNothingIsWritten)
         if (each.arrange) {
             each.arrange();
         }
-        const Result result = PublishVersion(each.kind, each.version);
+        PublishOptions options{each.kind, each.version, Root() / "src", Root() / "cdn"};
+        if (std::string_view(each.what).starts_with("CDN folder")) {
+            options.cdn = Root() / "src/../src/cdn";
+        }
+        const Result result = Publish(options);
         EXPECT_NE(result.error.find(each.message), std::string::npos) << each.what << ": " << result.error;
         EXPECT_FALSE(fs::exists(Root() / "cdn")) << each.what;
+        EXPECT_FALSE(fs::exists(Root() / "src/cdn")) << each.what;
     }
 }
 
@@ -196,6 +214,65 @@ TEST_F(PublisherTest, ProgressCountsEveryFileCheckedAndEveryFileCopied)
     ASSERT_TRUE(Publish(options).Ok());
     EXPECT_EQ(calls, (std::vector<std::string>{"checking 1/5", "checking 2/5", "checking 3/5", "checking 4/5",
                                                "checking 5/5", "copying 1/1"}));
+}
+
+TEST_F(PublisherTest, ALowerVersionThanTheHighestPublishedNeedsForceButTheSameContentAgainDoesNot)
+{
+    Write("src/a.txt", "one");
+    ASSERT_TRUE(PublishVersion("Kodex", "1").Ok());
+    Write("src/a.txt", "two");
+    ASSERT_TRUE(PublishVersion("Kodex", "10").Ok());
+    PublishReport again;
+    Write("src/a.txt", "one");
+    ASSERT_TRUE(PublishVersion("Kodex", "1", &again).Ok());  // a script run twice
+    EXPECT_TRUE(again.alreadyPublished);
+
+    const Result refused = PublishVersion("Kodex", "2");
+    EXPECT_NE(refused.error.find("version 10 of Kodex is published, higher than 2; pass --force"), std::string::npos)
+        << refused.error;
+    EXPECT_FALSE(fs::exists(Root() / "cdn/Kodex/version_2"));
+    ASSERT_TRUE(PublishVersion("Kodex", "2", nullptr, true).Ok());
+    EXPECT_EQ(Read(Root() / "cdn/Kodex/version_1/a.txt"), "one");
+}
+
+TEST_F(PublisherTest, StagingFoldersOfRunsThatDiedAreRemovedThoseOfLiveRunsKept)
+{
+    Write("src/a.txt", "one");
+    const fs::path kindDir = Root() / "cdn/Kodex";
+    fs::path dead;
+    {
+        // A run killed mid-copy: its folder stays, its lock goes with it.
+        StagingFolder killed;
+        ASSERT_TRUE(StagingFolder::Create(kindDir, "staging", killed).Ok());
+        dead = killed.Path();
+        Write(dead.lexically_relative(Root()) / "big.bin", "half a copy");
+    }
+    // The form earlier runs left, with the id of a process that has ended.
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const fs::path earlier = kindDir / (".version_3.staging-" + std::to_string(child) + "-0");
+    fs::create_directories(earlier);
+    StagingFolder live;
+    ASSERT_TRUE(StagingFolder::Create(kindDir, "staging", live).Ok());
+    const fs::path earlierLive = kindDir / (".version_4.staging-" + std::to_string(::getpid()) + "-0");
+    fs::create_directories(earlierLive);
+
+    PublishReport report;
+    ASSERT_TRUE(PublishVersion("Kodex", "1", &report).Ok());
+    std::sort(report.leftovers.begin(), report.leftovers.end());
+    std::vector<fs::path> expected{dead, earlier};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(report.leftovers, expected);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::is_directory(live.Path()));
+    EXPECT_TRUE(fs::is_directory(earlierLive));
+    EXPECT_EQ(Read(kindDir / "version_1/a.txt"), "one");
+    // Folder names stay short whatever the version.
+    EXPECT_LT(live.Path().filename().string().size(), 32u);
 }
 
 TEST(VersionFoldersTest, VersionsOrderByNumberThenText)
