@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,13 +197,21 @@ TEST_F(CLRDownloadHandlerFileTest, GatheredChunksAreWrittenWholeAndAFailedWriteI
     {
         CLRDownloadHandlerFile handler(Target("big.bin"), 1024);
         const std::size_t chunks = CLRDownloadHandlerFile::WRITE_BUFFER_SIZE / chunk.size() * 3 + 7;
+        // Every chunk differs from the others, so a piece written twice, lost or out of order shows.
+        std::string expected;
         for (std::size_t i = 0; i < chunks; ++i) {
-            ASSERT_TRUE(handler.ReceiveData(chunk));
+            std::vector<std::uint8_t> numbered(chunk.size());
+            for (std::size_t b = 0; b < numbered.size(); ++b) {
+                numbered[b] = static_cast<std::uint8_t>((i * 131 + b * 7 + i / 251) % 256);
+            }
+            expected.append(numbered.begin(), numbered.end());
+            ASSERT_TRUE(handler.ReceiveData(numbered));
         }
         const std::string digest = handler.Digest();  // closes the stream: everything is written
-        EXPECT_EQ(digest, CSLib::Security::CMd5::EncodeFile(handler.PartPath()));
+        EXPECT_EQ(digest, CSLib::Security::CMd5::EncodeString(expected));
         ASSERT_TRUE(handler.Commit());
-        EXPECT_EQ(std::filesystem::file_size(Target("big.bin")), chunks * chunk.size());
+        std::ifstream written(Target("big.bin"), std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(written), {}) == expected);
     }
     // A disk that takes nothing: the pieces' writes fail, later chunks are refused, no commit.
     if (!std::filesystem::exists("/dev/full")) {

@@ -151,8 +151,11 @@ TEST_F(CLogInfoListTest, SerizlizeIntoTheApplicationDirectory)
     list.Serizlize();
     EXPECT_EQ(list.Count(), 1);  // no failure record
     ASSERT_TRUE(std::filesystem::exists(target));
-    const auto bytes = ReadBytes(target);
-    EXPECT_NO_THROW(NrbfTest::NrbfStream::Read(bytes));
+    const NrbfTest::NrbfStream stream = NrbfTest::NrbfStream::Read(ReadBytes(target));
+    const auto& root = stream.Object(stream.rootId);
+    const auto& items = stream.ArrayOf(stream.ObjectOf(root.Member("m_ObjectList")).Member("_items"));
+    ASSERT_EQ(items.elements.size(), 1u);
+    EXPECT_EQ(stream.StringOf(stream.ObjectOf(items.elements[0]).Member("m_Message")), "saved");
     if (!existed) {
         std::filesystem::remove(target);
     } else {
