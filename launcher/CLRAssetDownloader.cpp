@@ -134,6 +134,8 @@ void CLRAssetDownloader::ClearData()
 }
 
 bool CLRAssetDownloader::StartOnHost(Engine::Routine routine)
+    m_LocalStateUnknown = false;
+    m_RemoteManifestMalformed = false;
 {
     CLRClient* host = CLRClient::Instance();
     if (host == nullptr) {

@@ -92,6 +92,8 @@ public:
     void SetAlreadyGetSize(bool value) { m_AlreadyGetSize = value; }
     const std::string& RemoteManifestName() const { return m_RemoteManifestName; }
     const std::vector<std::string>& DownloadedAssetList() const { return m_DownloadedAssetList; }
+    // The run failed because the server's manifest did not read (not for want of a connection).
+    bool RemoteManifestMalformed() const { return m_RemoteManifestMalformed; }
     bool NeedCheckWifiSwitch() const { return m_needCheckWifiSwitch; }
     void SetNeedCheckWifiSwitch(bool value) { m_needCheckWifiSwitch = value; }
     const std::string& AssetPackDir();
@@ -154,6 +156,9 @@ private:
     DowloadProgress mOnDowloadProgress;
     PreviewDownloadSizeCallback mOnPreviewDownloadSize;
 
+    // The local manifest or the journal was unreadable and set aside: files in P count only by digest.
+    bool m_LocalStateUnknown = false;
+    bool m_RemoteManifestMalformed = false;
     // Routines hold this; a destroyed downloader makes them end at their next step. Cancel and
     // release replace it, so the routines of the ended run stop too.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -192,6 +197,8 @@ private:
     void OnDownloadFileFailed();
     void ChangeCDN();
     void ShowDialog(const std::string& msg, const std::string& okBtn, const std::string& cancelBtn,
+    // The record's file is in P with its size and its digest (reads the whole file).
+    bool VerifiedOnDisk(const CLRUpdateObject& record) const;
                     void (CLRAssetDownloader::*onOk)());
     void ContinueDownlaodNoNet();
     void ContinueDownlaod4G();

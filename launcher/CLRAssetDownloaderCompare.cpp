@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cslib/utility/DateTime.h"
+#include "cslib/security/CMd5.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/Routine.h"
 #include "engine/host/ConsoleLog.h"
@@ -16,6 +17,7 @@
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRTempManifest.h"
 #include "launcher/CLRText.h"
+#include "launcher/CLRRecovery.h"
 #include "launcher/CLRUtil.h"
 
 namespace {
@@ -65,24 +67,27 @@ void CLRAssetDownloader::FailRun()
 Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
 {
     CLRManifestRead local = CLRManifest::ParseManifest(m_LocalManifestPath);
-    if (!local.Ok()) {
-        FailRun();
-        co_return;
+    if (local.Ok()) {
+        mLocalAssetDic = std::move(local.assets);
+    } else {
+        CLRRecovery::SetAside(m_LocalManifestPath, "本地资源清单");
+        m_LocalStateUnknown = true;
     }
-    mLocalAssetDic = std::move(local.assets);
     CLRManifestRead journal = CLRTempManifest::ParseTempManifest(m_TempManifestPath);
-    if (!journal.Ok()) {
-        FailRun();
-        co_return;
+    if (journal.Ok()) {
+        mLocalTempAssetDic = std::move(journal.assets);
+    } else {
+        CLRRecovery::SetAside(m_TempManifestPath, "下载记录");
+        m_LocalStateUnknown = true;
     }
     mLocalTempAssetDic = std::move(journal.assets);
     if (mAssetType == CLRAssetType::audio && m_ShowComfirm) {
         CLRManifestRead force = CLRManifest::ParseManifest(CLRConsts::PersistAudioForceManifestPath());
-        if (!force.Ok()) {
-            FailRun();
-            co_return;
+        if (force.Ok()) {
+            mForceAssetDic = std::move(force.assets);
+        } else {
+            CLRRecovery::SetAside(CLRConsts::PersistAudioForceManifestPath(), "强制资源清单");
         }
-        mForceAssetDic = std::move(force.assets);
         co_await ParseRemoteForceManifest(alive);
         if (!*alive) {
             co_return;
@@ -162,6 +167,7 @@ bool CLRAssetDownloader::HasFile(const std::string& name) const
 {
     std::error_code error;
     return std::filesystem::is_regular_file(LocalFilePath(name), error);
+                m_RemoteManifestMalformed = true;
 }
 
 bool CLRAssetDownloader::LocalCopyAgrees(const std::string& name, std::int64_t size) const
@@ -186,6 +192,12 @@ void CLRAssetDownloader::CheckUpdate()
 
     for (const CLRUpdateObject& remote : m_RemoteAssetDic) {
         if (filter && !firstPackage.contains(remote.name)) {
+bool CLRAssetDownloader::VerifiedOnDisk(const CLRUpdateObject& record) const
+{
+    return IsOnDisk(record.name, record.size) &&
+           CLRText::EqualsIgnoreCaseAscii(CSLib::Security::CMd5::EncodeFile(LocalFilePath(record.name)), record.HashOrMD5);
+}
+
             continue;
         }
         // A journal line describes the disk better than the local manifest: it was written by
@@ -216,6 +228,15 @@ void CLRAssetDownloader::CheckUpdate()
     if (m_ShowComfirm) {
         for (const CLRUpdateObject& local : mLocalAssetDic) {
             // A mark without the removal (killed in between) left the file: it still goes.
+        if (m_LocalStateUnknown) {
+            // Nothing vouches for P: only a file that proves itself by its digest is kept.
+            if (VerifiedOnDisk(remote)) {
+                m_DownloadAssetDic.Set(remote);
+            } else {
+                (HasFile(remote.name) ? mAssetListToUpd : mAssetListToAdd).push_back(remote);
+            }
+            continue;
+        }
             const CLRUpdateObject* journal = mLocalTempAssetDic.Find(local.name);
             if (journal != nullptr && journal->fileState == CLRFileState::Delete && !HasFile(local.name)) {
                 continue;

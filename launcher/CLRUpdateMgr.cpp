@@ -23,6 +23,7 @@
 #include "launcher/CLRPlatformPaths.h"
 #include "launcher/CLRText.h"
 #include "launcher/CLRUpdateString.h"
+#include "launcher/CLRRecovery.h"
 #include "launcher/LoadingUI.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +181,8 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
             // Malformed (an empty file only means nothing was recorded yet): start over from empty.
             std::error_code error;
             fs::remove(localPath, error);
+    // No download runs yet: every part file in P was left by a run that was killed.
+    CLRRecovery::RemoveStalePartFiles(Engine::Application::PersistentDataPath());
             Engine::ConsoleLog::Info("版控加载> 解析本地版控文件失败");
         }
     }

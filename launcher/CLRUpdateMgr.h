@@ -86,6 +86,8 @@ private:
     void LoadConfig();
     Engine::Routine GetRemoteConfig();
     void OnLoadComplete();
+    // After a wipe: the log outputs and the crash-report folder, which lived in P, anew.
+    static void ReopenDiagnostics();
     void PatchAssets();
     void CheckFinish();
     void StartUpdate();

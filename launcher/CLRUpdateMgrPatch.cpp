@@ -196,7 +196,10 @@ void CLRUpdateMgr::RetireDownloader()
 void CLRUpdateMgr::OnDownloadFailed()
 {
     Engine::ConsoleLog::Info("热更新> 下载失败");
-    ShowNetworkError(CLRUpdateString::APP_DOWNLOAD_COMMON_ERROR);
+    // A manifest that arrived but does not read is no connection problem; the other line may
+    // still serve a good copy, so the line switch and "继续" stay.
+    const bool malformed = mAssetDownloader && mAssetDownloader->RemoteManifestMalformed();
+    ShowNetworkError(malformed ? CLRUpdateString::APP_DOWNLOAD_MANIFEST_ERROR : CLRUpdateString::APP_DOWNLOAD_COMMON_ERROR);
 }
 
 void CLRUpdateMgr::ShowNetworkError(const std::string& msg)

@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "cslib/utility/AtomicFile.h"
+#include "cslib/utility/CDebugOut.h"
 #include "engine/core/Application.h"
 #include "engine/host/ConsoleLog.h"
+#include "engine/host/CrashReporter.h"
 #include "engine/module/SemanticVersion.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRConfig.h"
@@ -177,6 +179,10 @@ void CLRUpdateMgr::DeleteAppData()
     const std::string& p = Engine::Application::PersistentDataPath();
     std::error_code error;
     if (!IsWipeablePersistentRoot(p) || !fs::is_directory(fs::symlink_status(p, error))) {
+        // The player hands over P resolved; a link here would only be emptied through the link.
+        if (!p.empty() && fs::is_symlink(fs::symlink_status(p, error))) {
+            Engine::ConsoleLog::Error("{0} is a link; the persistent data is not wiped", p);
+        }
         return;
     }
     // Files (and links, which are removed as links) first, then folders; the first failure ends it.
@@ -212,6 +218,19 @@ void CLRUpdateMgr::DeleteAppData()
         }
     }();
     WriteGameVersionFile(CLRData::AppVersion.ToString());
+    ReopenDiagnostics();
+}
+
+void CLRUpdateMgr::ReopenDiagnostics()
+{
+    // The log files and the crash folder were in P: lines would go to unlinked files and a
+    // crash report to a removed folder for the rest of this run.
+    CSLib::Utility::CDebugOut::Default()->ReopenFiles();
+    const std::string& p = Engine::Application::PersistentDataPath();
+    if (Engine::CrashReporter::IsInstalled() && !p.empty() &&
+        fs::path(Engine::CrashReporter::ReportDirectory()).parent_path() == fs::path(p)) {
+        (void)Engine::CrashReporter::Init(p, Engine::Application::Version());
+    }
 }
 
 Engine::Routine CLRUpdateMgr::SeedPersistentManifests()

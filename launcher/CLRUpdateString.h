@@ -51,6 +51,8 @@ public:
     static inline const std::string APP_DOWNLOAD_TITLE_ALERT = "系统提示";
     static inline const std::string APP_DOWNLOAD_COMMON_ERROR = "无法与蜥蜴列车站取得联系，请重新尝试";
     static inline const std::string APP_DOWNLOAD_CONFIG_ERROR = "无法与蜥蜴列车站中心取得联系，请重新尝试";
+    // The server's manifest of the hot-update files arrived but does not read.
+    static inline const std::string APP_DOWNLOAD_MANIFEST_ERROR = "列车资源清单解析失败，请重新尝试";
     static inline const std::string APP_SERVER_LIST_ERROR = "无法获取列车时刻表，请检查您的手机网络";
     static inline const std::string APP_DEBUG_MODE_SWITCH_MSG = "重启会切换到内网模式，只有下次启动生效哦";
     static inline const std::string APP_DOWNLOAD_RETRY = "列车资源下载失败，请重新尝试";

@@ -24,6 +24,7 @@
 #include "launcher/CLRCodeSignature.h"
 #include "launcher/CLRIdentityFiles.h"
 #include "launcher/CLRManifest.h"
+#include "launcher/CLRRecovery.h"
 #include "launcher/CLRText.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
@@ -170,8 +171,9 @@ void LoadDll::StartGame()
     ConsoleLog::Info("LoadMetadataForAOTAssemblies");
     LoadMetadataForAOTAssemblies();
 
+    const std::string moduleName = CLRText::LowerAscii(std::string(kGameAssemblyFile));
     if (!LoadGameModule()) {
-        OfferRetry();
+        FailEntry({moduleName, moduleName + std::string(kSignatureSuffix)}, "game module");
         return;
     }
 
@@ -182,7 +184,7 @@ void LoadDll::StartGame()
         if (!fixeduiAB) {
             ConsoleLog::Error("LoadDll: the fixed-UI bundle {0} is not loaded: {1}", kFixedUIBundleFile,
                               prefabs ? error : std::string("no readable copy"));
-            OfferRetry();
+            FailEntry({std::string(kFixedUIBundleFile)}, "fixed-UI bundle");
             return;
         }
     }
@@ -193,7 +195,7 @@ void LoadDll::StartGame()
     if (!bundle || bundle->ScenePaths().empty()) {
         ConsoleLog::Error("加载Main场景失败");
         // Otherwise the client would sit on a full bar with nothing left to press.
-        OfferRetry();
+        FailEntry({std::string(kMainBundleFile)}, "main bundle");
         return;
     }
     MainBundle() = bundle;
@@ -216,6 +218,22 @@ bool LoadDll::LoadGameModule()
     return true;
 }
 
+void LoadDll::FailEntry(std::initializer_list<std::string> lowerNames, std::string_view what)
+{
+    // The same bytes would fail the same way on every retry: they go, and the retry's update
+    // check fetches them anew.
+    CLRRecovery::ForgetHotUpdateFiles(std::vector<std::string>(lowerNames), what);
+    OfferRetry();
+}
+
+void LoadDll::RetryUpdate()
+{
+    m_retiredUpdateMgr.reset();
+    clrUpdateMgr = std::make_unique<CLRUpdateMgr>();
+    clrUpdateMgr->onComplete += CSLib::Utility::Action<>(this, &LoadDll::onComplete);
+    clrUpdateMgr->Start();
+}
+
 void LoadDll::OfferRetry()
 {
     LoadingUI* screen = LoadingUI::Instance();
@@ -223,7 +241,7 @@ void LoadDll::OfferRetry()
         ConsoleLog::Error("LoadDll: the game cannot be entered and there is no loading screen to ask the user");
         return;
     }
-    screen->ShowConfirmDialog(CSLib::Utility::Action<>(&QuitApplication), CSLib::Utility::Action<>(this, &LoadDll::StartGame),
+    screen->ShowConfirmDialog(CSLib::Utility::Action<>(&QuitApplication), CSLib::Utility::Action<>(this, &LoadDll::RetryUpdate),
                               CLRUpdateString::APP_LUA_DOWNLOAD_FAIL, CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT,
                               CLRUpdateString::APP_DOWNLOAD_BTN_RETRY, CLRUpdateString::APP_DOWNLOAD_BTN_QUIT, true);
 }
@@ -269,18 +287,22 @@ std::optional<LoadDll::StoredFile> LoadDll::ReadStoredFile(const std::string& lo
     return StoredFile{std::move(bytes), r, false};
 }
 
-std::optional<std::vector<std::uint8_t>> LoadDll::ReadSignature(const StoredFile& file, const std::string& lowerName)
+std::optional<LoadDll::StoredFile> LoadDll::ReadSignature(const std::string& lowerName)
 {
+    // The lookup of the bytes it signs, P then the package: a module fetched into P again whose
+    // signature equals the packaged one has no copy of it in P. Whatever the place, it is
+    // verified over the bytes that are loaded.
     const std::string signatureName = lowerName + std::string(kSignatureSuffix);
-    if (file.persistent) {
-        const std::string p = PersistentKodexPath(signatureName);
-        return IsRegularFile(p) ? ReadWholeFile(p) : std::nullopt;
+    if (const std::string p = PersistentKodexPath(signatureName); !p.empty() && IsRegularFile(p)) {
+        std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(p);
+        return bytes ? std::optional<StoredFile>(StoredFile{std::move(*bytes), p, true}) : std::nullopt;
     }
-    std::vector<std::uint8_t> bytes = Engine::PackageFileReader().ReadAllBytes(std::string(kKodexFolder) + signatureName);
+    const std::string r = std::string(kKodexFolder) + signatureName;
+    std::vector<std::uint8_t> bytes = Engine::PackageFileReader().ReadAllBytes(r);
     if (bytes.empty()) {
         return std::nullopt;
     }
-    return bytes;
+    return StoredFile{std::move(bytes), r, false};
 }
 
 std::optional<std::vector<std::uint8_t>> LoadDll::Decrypt(std::vector<std::uint8_t>&& bytes)
@@ -307,15 +329,16 @@ std::optional<std::vector<std::uint8_t>> LoadDll::GetVerifiedFileBytes(const std
     }
     // Checked over the stored bytes, before anything of them is decrypted or run; a copy in P
     // that fails is not replaced by the packaged one, since P is where a tampered copy would be.
-    const std::optional<std::vector<std::uint8_t>> signature = ReadSignature(*file, lowerName);
+    const std::optional<StoredFile> signature = ReadSignature(lowerName);
     if (!signature) {
-        ConsoleLog::Error("LoadDll: {0} is not loaded: its signature {0}{1} is missing beside {2}", lowerName,
-                          kSignatureSuffix, file->place);
+        ConsoleLog::Error("LoadDll: {0} is not loaded: its signature {0}{1} is missing (in P and in the package)",
+                          lowerName, kSignatureSuffix);
         return std::nullopt;
     }
     std::string whyNot;
-    if (!CLRCodeSignature::Verify(file->bytes, *signature, CLRBuildSettings::CodeSigningPublicKey(), &whyNot)) {
-        ConsoleLog::Error("LoadDll: {0} is not loaded: its signature does not verify ({1})", file->place, whyNot);
+    if (!CLRCodeSignature::Verify(file->bytes, signature->bytes, CLRBuildSettings::CodeSigningPublicKey(), &whyNot)) {
+        ConsoleLog::Error("LoadDll: {0} is not loaded: its signature {1} does not verify ({2})", file->place,
+                          signature->place, whyNot);
         return std::nullopt;
     }
     std::optional<std::vector<std::uint8_t>> plain = Decrypt(std::move(file->bytes));

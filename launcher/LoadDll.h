@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,8 +59,9 @@ public:
     // The decrypted bytes of fileName (looked up in lower case: P/assets/Kodex, then the package's
     // Kodex folder), or absent.
     static std::optional<std::vector<std::uint8_t>> GetFileBytes(const std::string& fileName);
-    // As GetFileBytes, and only when the detached signature beside the file, from the same place,
-    // verifies with the build settings' code-signing key; absent otherwise, with an error line.
+    // As GetFileBytes, and only when the detached signature (looked up like the file: P, then the
+    // package) verifies over the bytes read, with the build settings' code-signing key; absent
+    // otherwise, with an error line.
     static std::optional<std::vector<std::uint8_t>> GetVerifiedFileBytes(const std::string& fileName);
 
 protected:
@@ -77,11 +79,15 @@ private:
     Engine::Routine StartUpdatePhase();
     static void LoadMetadataForAOTAssemblies();
     static std::optional<StoredFile> ReadStoredFile(const std::string& lowerName);
-    static std::optional<std::vector<std::uint8_t>> ReadSignature(const StoredFile& file, const std::string& lowerName);
+    static std::optional<StoredFile> ReadSignature(const std::string& lowerName);
     // In place: a large file is not copied a second time.
     static std::optional<std::vector<std::uint8_t>> Decrypt(std::vector<std::uint8_t>&& bytes);
     bool LoadGameModule();
+    // A file that failed at load is forgotten (P, local manifest, recorded version); then the offer.
+    void FailEntry(std::initializer_list<std::string> lowerNames, std::string_view what);
     void OfferRetry();
+    // "重试": the update check runs again, so what was forgotten is fetched anew.
+    void RetryUpdate();
 
     // The update manager raises onComplete from its own routine: it is released one frame later,
     // not while that routine is still inside it.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "sdk/ErrorCode.h"
@@ -74,6 +75,9 @@ void AndroidCallOmnigate::CallBack(const std::string& result)
 
 void AndroidCallOmnigate::Dispatch(const std::string& result)
 {
+    if (!CSLib::Utility::JsonNesting::Within(result)) {
+        throw std::runtime_error("the message is not valid JSON: " + CSLib::Utility::JsonNesting::TooDeepText());
+    }
     const Json message = Json::parse(result);
     if (!message.is_object()) {
         throw std::runtime_error("the message is not a JSON object");

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/core/Application.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
@@ -171,6 +172,9 @@ void SDKCallBack::OnCallBack(const std::string& moduleName, const std::string& f
 {
     Engine::ConsoleLog::Warning("SDKCallBack OnCallBack moduleName:{0}, funcName:{1}, result:{2}", moduleName, funcName,
                                 Engine::CredentialMask::Mask(result));
+    if (!CSLib::Utility::JsonNesting::Within(result)) {
+        throw std::runtime_error("the result is not valid JSON: " + CSLib::Utility::JsonNesting::TooDeepText());
+    }
     const Json document = Json::parse(result);
     if (moduleName != OmnigatePlatform::MODULE_NAME) {
         return;

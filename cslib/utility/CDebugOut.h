@@ -129,6 +129,9 @@ public:
 
 protected:
     virtual void _WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const std::string& strFormat);
+    // Closes the open log files; the next line of each level starts a new file (its folder made
+    // again). For a log folder that was removed under the running output.
+    virtual void ReopenFiles();
     virtual void _DisplayMsg(bool bPopUp, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
                              const std::vector<Value>& aArgs);
     void _DeleteOverdueFiles();

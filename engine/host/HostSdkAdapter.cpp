@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "engine/host/HostBridge.h"
@@ -25,6 +26,12 @@ std::vector<std::string> Texts(const HostArgs& args, std::size_t count, const st
         texts.push_back(arg.AsText());
     }
     return texts;
+}
+
+// A scripted answer comes from the host settings file; one too deep is no value at all.
+Json ParseAnswer(const std::string& text)
+{
+    return CSLib::Utility::JsonNesting::Within(text) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
 }
 
 }  // namespace
@@ -74,25 +81,25 @@ std::shared_ptr<HostClass> HostSdkAdapter::Build(const HostSettings& settings)
     hostClass->DefineStatic("invokeInt", [this](const HostArgs& args) {
         const std::vector<std::string> texts = Texts(args, 3, "invokeInt");
         Record("invokeInt", texts);
-        const Json value = Json::parse(Answer(texts[0] + "." + texts[1]), nullptr, false);
+        const Json value = ParseAnswer(Answer(texts[0] + "." + texts[1]));
         return HostValue(value.is_number_integer() ? value.get<std::int32_t>() : 0);
     });
     hostClass->DefineStatic("invokeBool", [this](const HostArgs& args) {
         const std::vector<std::string> texts = Texts(args, 3, "invokeBool");
         Record("invokeBool", texts);
-        const Json value = Json::parse(Answer(texts[0] + "." + texts[1]), nullptr, false);
+        const Json value = ParseAnswer(Answer(texts[0] + "." + texts[1]));
         return HostValue(value.is_boolean() && value.get<bool>());
     });
     hostClass->DefineStatic("invokeFloat", [this](const HostArgs& args) {
         const std::vector<std::string> texts = Texts(args, 3, "invokeFloat");
         Record("invokeFloat", texts);
-        const Json value = Json::parse(Answer(texts[0] + "." + texts[1]), nullptr, false);
+        const Json value = ParseAnswer(Answer(texts[0] + "." + texts[1]));
         return HostValue(value.is_number() ? value.get<float>() : 0.0F);
     });
     hostClass->DefineStatic("invokeString", [this](const HostArgs& args) {
         const std::vector<std::string> texts = Texts(args, 3, "invokeString");
         Record("invokeString", texts);
-        const Json value = Json::parse(Answer(texts[0] + "." + texts[1]), nullptr, false);
+        const Json value = ParseAnswer(Answer(texts[0] + "." + texts[1]));
         return HostValue(value.is_string() ? value.get<std::string>() : std::string());
     });
     hostClass->DefineStatic("openLog", [this](const HostArgs& args) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/host/ConsoleLog.h"
 
 namespace Engine {
@@ -93,6 +94,10 @@ void ReadTestTool(const Json& section, HostSettings& settings)
 
 std::optional<HostSettings> HostSettings::Parse(std::string_view text, std::string& error)
 {
+    if (!CSLib::Utility::JsonNesting::Within(text)) {
+        error = "not a JSON object: " + CSLib::Utility::JsonNesting::TooDeepText();
+        return std::nullopt;
+    }
     const Json document = Json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         error = "not a JSON object";

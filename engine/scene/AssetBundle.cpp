@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/storage/BuiltInResources.h"
@@ -78,6 +79,10 @@ bool AssetBundle::ReadManifest(std::string& error)
     std::optional<std::string> text = m_archive.ReadText(kManifestName);
     if (!text) {
         error = std::string(kManifestName) + " cannot be read: " + m_archive.ErrorText();
+        return false;
+    }
+    if (!CSLib::Utility::JsonNesting::Within(*text)) {
+        error = std::string(kManifestName) + " is not a JSON object: " + CSLib::Utility::JsonNesting::TooDeepText();
         return false;
     }
     Json manifest = Json::parse(*text, nullptr, false);

@@ -36,9 +36,6 @@ public:
     void QueueReference(std::string path, std::function<void(SceneObject*)> assign);
     void QueueAfterReferences(std::function<void()> step) { m_afterSteps.push_back(std::move(step)); }
 
-    // True when the brackets of `text` (outside strings) nest no deeper than `maxNesting`.
-    static bool NestingWithin(std::string_view text, std::size_t maxNesting);
-
 private:
     struct Reference {
         std::string path;

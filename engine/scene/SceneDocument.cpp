@@ -64,33 +64,6 @@ DocumentBuild::DocumentBuild(const DocumentContext& context, SceneDocument& resu
 {
 }
 
-bool DocumentBuild::NestingWithin(std::string_view text, std::size_t maxNesting)
-{
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char character : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (character == '\\') {
-                escaped = true;
-            } else if (character == '"') {
-                inString = false;
-            }
-        } else if (character == '"') {
-            inString = true;
-        } else if (character == '[' || character == '{') {
-            if (++depth > maxNesting) {
-                return false;
-            }
-        } else if ((character == ']' || character == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
-
 void DocumentBuild::Run(std::string_view text, bool isTemplate)
 {
     const DocumentLimits& limits = m_context.limits;
@@ -99,8 +72,7 @@ void DocumentBuild::Run(std::string_view text, bool isTemplate)
             throw Fatal{"the document has " + std::to_string(text.size()) + " bytes, more than the limit of " +
                         std::to_string(limits.maxBytes)};
         }
-        // The JSON reader itself is not recursive, but copies and walks of a value are.
-        if (!NestingWithin(text, limits.maxNesting)) {
+        if (!CSLib::Utility::JsonNesting::Within(text, limits.maxNesting)) {
             throw Fatal{"the document nests deeper than " + std::to_string(limits.maxNesting) + " levels"};
         }
         Json document = Json::parse(text, nullptr, false);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cslib/utility/JsonNesting.h"
 #include "engine/storage/Sprite.h"
 #include "engine/storage/TextAsset.h"
 
@@ -20,7 +21,7 @@ class SceneObject;
 // Bounds on one document, so that hostile input cannot exhaust memory or the stack.
 struct DocumentLimits {
     std::size_t maxBytes = 8u * 1024 * 1024;
-    std::size_t maxNesting = 256;     // brackets inside brackets, anywhere in the text
+    std::size_t maxNesting = CSLib::Utility::JsonNesting::kMaxDepth;  // brackets inside brackets, anywhere in the text
     std::size_t maxDepth = 64;        // objects inside objects
     std::size_t maxObjects = 100000;  // in the whole document
     std::size_t maxComponents = 100000;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "cslib/utility/JsonNesting.h"
+
 namespace Engine {
 
 namespace {
@@ -81,6 +83,9 @@ bool ApplicationPackage::ReadDescriptor(const std::string& where)
     std::optional<std::string> text = m_archive.ReadText(kDescriptorName);
     if (!text) {
         return Fail(prefix + "app.json cannot be read: " + m_archive.ErrorText());
+    }
+    if (!CSLib::Utility::JsonNesting::Within(*text)) {
+        return Fail(prefix + "app.json is not valid JSON: " + CSLib::Utility::JsonNesting::TooDeepText());
     }
     const Json document = Json::parse(*text, nullptr, false);
     if (document.is_discarded()) {
@@ -159,7 +164,7 @@ std::optional<std::string> ApplicationPackage::DescriptorValue(std::string_view 
         return std::nullopt;
     }
     // Parsed per call: the structured reads are rare (start-up), and nothing of the parser's types
-    // has to be kept in the object.
+    // has to be kept in the object. The text passed the depth rule when the package was opened.
     const Json document = Json::parse(m_descriptorText, nullptr, false);
     try {
         const Json::json_pointer pointer{std::string(jsonPointer)};

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "cslib/utility/AtomicFile.h"
+#include "cslib/utility/JsonNesting.h"
 #include "engine/host/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
@@ -179,7 +180,8 @@ void StoredSettings::Load()
         ConsoleLog::Error("stored settings: {0} cannot be read; starting empty", m_filePath);
         return;
     }
-    const Json document = Json::parse(text, nullptr, false);
+    const Json document =
+        CSLib::Utility::JsonNesting::Within(text) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
     if (document.is_discarded() || !document.is_object()) {
         m_fileCorrupt = true;
         ConsoleLog::Error("stored settings: {0} is damaged; starting empty, the file is kept until the next save",

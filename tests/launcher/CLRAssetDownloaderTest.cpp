@@ -309,40 +309,88 @@ TEST_F(CLRAssetDownloaderTest, FirstPackageFilterLeavesOtherFilesOut)
     }
 }
 
-TEST_F(CLRAssetDownloaderTest, UnreadableDocumentsEndInTheFailCallback)
+TEST_F(CLRAssetDownloaderTest, AMalformedRemoteManifestEndsInTheFailCallbackAndSaysSo)
 {
+    server.Put(ManifestPath("/line1"), "a.dll\t2\tAB\tlots\n");
+    for (int preview = 0; preview < 2; ++preview) {
+        failures = 0;
+        previewSize.reset();
+        downloader = MakeDownloader();
+        preview == 1 ? Preview() : StartFull();
+        ASSERT_TRUE(RunUntil([&] { return failures > 0 || successes > 0 || previewSize.has_value(); }));
+        EXPECT_EQ(failures, 1);
+        EXPECT_FALSE(previewSize.has_value());
+        EXPECT_TRUE(downloader->RemoteManifestMalformed());
+        EXPECT_EQ(server.Count("/line1/Kodex/version_2/a.dll"), 0);
+    }
+    // A manifest that does not arrive is the network's failure, not a malformed one.
+    server.Remove(ManifestPath("/line1"));
+    failures = 0;
+    downloader = MakeDownloader();
+    Preview();
+    ASSERT_TRUE(RunUntil([&] { return failures > 0; }));
+    EXPECT_FALSE(downloader->RemoteManifestMalformed());
+}
+
+// An unreadable local manifest or journal is set aside, and the run goes on from what a fresh
+// installation holds: a file in P is kept only when its digest proves it; the next run reads the
+// new manifest and no journal.
+TEST_F(CLRAssetDownloaderTest, AnUnreadableLocalManifestOrJournalIsSetAsideAndFilesInPAreVerifiedByDigest)
+{
+    const Asset same{"same.dll", "the remote bytes of same"};
+    const Asset changed{"changed.dll", "the remote bytes of chan"};
+    const Asset missing{"missing.dll", "not in P at all"};
+    const Asset changedOnDisk{"changed.dll", "other bytes, equal size!"};
+    ASSERT_EQ(changed.content.size(), changedOnDisk.content.size());
     struct Case {
         const char* what;
-        std::string local;
-        std::string journal;
-        std::string remote;
+        std::string local;    // the local manifest's text (empty: a readable one naming the disk's files)
+        std::string journal;  // the journal's text (empty: none)
     };
+    const std::string badLocal = "same.dll\t1\tAB\t-3\n";
+    const std::string badJournal = "same.dll\tAB\tFetched\n";
     const Case cases[] = {
-        {"remote size not a number", "", "", "a.dll\t2\tAB\tlots\n"},
-        {"local size not a number", "a.dll\t1\tAB\t-3\n", "", "a.dll\t2\tAB\t3\n"},
-        {"journal state unknown", "", "a.dll\tAB\tFetched\n", "a.dll\t2\tAB\t3\n"},
+        {"local size not a number", badLocal, ""},
+        {"journal state unknown", "", badJournal},
+        {"both", badLocal, badJournal},
     };
     for (const Case& each : cases) {
-        std::filesystem::remove(LocalManifest());
-        std::filesystem::remove(Journal());
+        SCOPED_TRACE(each.what);
+        std::filesystem::remove_all(P());
+        Serve("/line1", {same, changed, missing});
+        const int sameBefore = server.Count(FilePath("/line1", same));
+        const int changedBefore = server.Count(FilePath("/line1", changed));
+        const int missingBefore = server.Count(FilePath("/line1", missing));
+        // The disk as a killed run may leave it; a readable local manifest would vouch for
+        // changed.dll by its size alone.
+        Install({same, {changed.name, changedOnDisk.content}});
+        CLRAssetDictionary vouching = Dictionary({same, changed});
+        ASSERT_TRUE(CLRManifest::WriteManifest(vouching, LocalManifest()));
         if (!each.local.empty()) {
             WriteFile(LocalManifest(), each.local);
         }
         if (!each.journal.empty()) {
             WriteFile(Journal(), each.journal);
         }
-        server.Put(ManifestPath("/line1"), each.remote);
-        for (int preview = 0; preview < 2; ++preview) {
-            failures = 0;
-            successes = 0;
-            previewSize.reset();
-            downloader = MakeDownloader();
-            preview == 1 ? Preview() : StartFull();
-            ASSERT_TRUE(RunUntil([&] { return failures > 0 || successes > 0 || previewSize.has_value(); })) << each.what;
-            EXPECT_EQ(failures, 1) << each.what;
-            EXPECT_FALSE(previewSize.has_value()) << each.what;
-            EXPECT_EQ(server.Count("/line1/Kodex/version_2/a.dll"), 0) << each.what;
+        failures = 0;
+        successes = 0;
+        downloader = MakeDownloader();
+        StartFull();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(successes, 1);
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(server.Count(FilePath("/line1", same)), sameBefore) << "a file whose digest proves it is not fetched";
+        EXPECT_EQ(server.Count(FilePath("/line1", changed)), changedBefore + 1);
+        EXPECT_EQ(server.Count(FilePath("/line1", missing)), missingBefore + 1);
+        EXPECT_EQ(ReadFile(LocalPath(changed.name)), changed.content);
+        EXPECT_EQ(Sorted(ReadLocalManifest()), Sorted(Dictionary({same, changed, missing})));
+        if (!each.local.empty()) {
+            EXPECT_EQ(ReadFile(LocalManifest() + ".unreadable"), each.local);
         }
+        if (!each.journal.empty()) {
+            EXPECT_EQ(ReadFile(Journal() + ".unreadable"), each.journal);
+        }
+        EXPECT_TRUE(ErrorLogged("无法读取，已移至"));
     }
 }
 

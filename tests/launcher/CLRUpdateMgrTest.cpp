@@ -15,11 +15,13 @@
 
 #include "engine/core/Application.h"
 #include "engine/net/WebRequestManager.h"
+#include "engine/host/CrashReporter.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRData.h"
 #include "launcher/CLRUpdateString.h"
+#include "udlib/utility/CDebugOut.h"
 #include "tests/launcher/support/UpdateFlowFixture.h"
 
 namespace {
@@ -249,6 +251,50 @@ TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
                 mgr.Start();
             }
             ::_exit(fs::exists("/marker.txt") && fs::exists("/game_ver.txt") ? 0 : 1);
+// The run that wipes goes on logging and may still crash: its log files and its crash folder
+// were in P.
+TEST_F(CLRUpdateMgrTest, AWipeReopensTheLogFilesAndTheCrashFolder)
+{
+    OpenGamePackage("1.2.0+10");
+    MapCurrentConfig();
+    WriteFile(InP("game_ver.txt"), "1.1.0+1");
+    WriteFile(InP("left-by-the-old-build.txt"), "x");
+    ASSERT_TRUE(Engine::CrashReporter::Init(P()));
+    auto output = std::make_shared<UDLib::Utility::CDebugOut>();
+    CSLib::Utility::CDebugOut::SetDefault(output);
+    CSLib::Utility::CDebugOut::LogInfor("before the wipe");
+    ASSERT_NE(output->NormalFile(), nullptr);
+
+    StartManager();
+    ASSERT_TRUE(Completed());
+    CSLib::Utility::CDebugOut::LogInfor("after the wipe");
+    CSLib::Utility::CDebugOut::SetDefault(nullptr);
+    EXPECT_FALSE(Exists(InP("left-by-the-old-build.txt"))) << "the wipe did not run";
+    ASSERT_NE(output->NormalFile(), nullptr);
+    EXPECT_NE(ReadFile(output->NormalFile()->CurrentPath()).find("after the wipe"), std::string::npos);
+    EXPECT_EQ(Engine::CrashReporter::ReportDirectory(), (fs::path(P()) / "crash").string());
+    EXPECT_TRUE(fs::is_directory(fs::path(P()) / "crash"));
+}
+
+TEST_F(CLRUpdateMgrTest, PartFilesLeftByAKilledRunAreRemovedAtStart)
+{
+    OpenGamePackage("1.2.0+10");
+    MapCurrentConfig();
+    WriteFile(InP("assets/Kodex/assembly-csharp.dll.bytes.dat.sig.clrpart"), "");
+    WriteFile(InP("assets/AssetBundle/deep/ui.ab.clrpart"), "half");
+    WriteFile(InP("assets/Kodex/kept.dat"), "kept");
+    WriteFile((Root() / "outside.clrpart").string(), "not ours");
+    fs::create_symlink(Root() / "outside.clrpart", InP("linked.clrpart"));
+
+    StartManager();
+    ASSERT_TRUE(Completed());
+    EXPECT_FALSE(fs::exists(InP("assets/Kodex/assembly-csharp.dll.bytes.dat.sig.clrpart")));
+    EXPECT_FALSE(fs::exists(InP("assets/AssetBundle/deep/ui.ab.clrpart")));
+    EXPECT_EQ(ReadFile(InP("assets/Kodex/kept.dat")), "kept");
+    EXPECT_TRUE(fs::is_symlink(InP("linked.clrpart")));
+    EXPECT_EQ(ReadFile((Root() / "outside.clrpart").string()), "not ours");
+}
+
         }
         ASSERT_GT(child, 0);
         int status = 0;

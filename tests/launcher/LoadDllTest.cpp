@@ -17,6 +17,8 @@
 #include "launcher/AESHelper.h"
 #include "launcher/CLRClient.h"
 #include "launcher/CLRCodeSignature.h"
+#include "launcher/CLRConfig.h"
+#include "launcher/CLRConsts.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/CLRUpdateString.h"
 #include "launcher/CLRUtil.h"
@@ -284,19 +286,85 @@ TEST_F(LoadDllTest, AModuleWhoseSignatureFailsIsNotLoadedAndTheUserIsAskedToRetr
     }
 }
 
-TEST_F(LoadDllTest, RetryLoadsTheModuleOnceItsSignatureIsThere)
+// Killed after the module was saved in P but before its signature, then rolled back to the
+// packaged version: P holds the packaged bytes again and the signature is only in the package.
+TEST_F(LoadDllTest, TheSignatureIsLookedUpLikeTheModuleAndVerifiedOverTheBytesLoaded)
 {
-    WriteP(kModule, StoredModule());  // downloaded, its signature not yet
-    LoadDll& loader = GameLoader(GameEntries());
-    loader.StartGame();
-    ExpectRetryDialog();
-    EXPECT_TRUE(ErrorContains("missing beside " + P() + "/assets/Kodex/" + kModule));
+    struct Case {
+        std::string name;
+        std::string persistentModule;
+        bool enters;
+    };
+    const std::vector<Case> cases{
+        {"the packaged bytes in P, the signature only in the package", StoredModule(), true},
+        {"other bytes in P, the signature only in the package", Encrypt("another module"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteP(kModule, c.persistentModule);
+        LoadDll& loader = GameLoader(GameEntries());
+        loader.StartGame();
+        EXPECT_EQ(RunUntil(GameEntered, 50), c.enters);
+        if (!c.enters) {
+            EXPECT_TRUE(ErrorContains("does not verify"));
+            ExpectRetryDialog();
+        }
+    }
+}
 
-    WriteP(std::string(kModule) + ".sig", Sign(StoredModule()));
-    Press("btnOK");
-    EXPECT_FALSE(LoadingUI::Instance()->IsDialogOpen());
-    ASSERT_TRUE(RunUntil(GameEntered));
-    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+// The same bytes would fail every retry: a file that fails at load leaves P and the local
+// manifest, the recorded version is cleared, and "重试" runs the update check again.
+TEST_F(LoadDllTest, AFileThatFailsAtLoadIsForgottenAndRetryRunsTheUpdateCheck)
+{
+    const std::string sig = std::string(kModule) + ".sig";
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> persistent;
+        std::vector<std::string> forgotten;
+    };
+    const std::vector<Case> cases{
+        {"module with a bad signature", {{kModule, StoredModule()}, {sig, Sign(StoredModule(), OtherKeys())}}, {kModule, sig}},
+        {"module that does not decrypt", {{kModule, "not encrypted"}, {sig, Sign("not encrypted")}}, {kModule, sig}},
+        {"damaged fixed-UI bundle", {{"prefabs.dat", Encrypt("not a zip")}}, {"prefabs.dat"}},
+        {"damaged main bundle", {{"main.dat", Encrypt("not a zip")}}, {"main.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string manifest;
+        for (const auto& [name, content] : c.persistent) {
+            WriteP(name, content);
+            manifest += name + "\t2\tABCDEF\t" + std::to_string(content.size()) + "\n";
+        }
+        manifest += "kept.dat\t2\tABCDEF\t3\n";
+        LoadDll& loader = GameLoader(GameEntries());
+        std::ofstream(CLRConsts::PersistKodexManifestPath(), std::ios::binary) << manifest;
+        CLRConfig::LocalAppConfigData().CSVersion = "2";
+        CLRConfig::LocalAppConfigData().CSMD5 = "ABCDEF";
+        ASSERT_TRUE(CLRConfig::RefreshLocalAppConfig());
+
+        loader.StartGame();
+        ExpectRetryDialog();
+        const std::string kept = ReadFile(CLRConsts::PersistKodexManifestPath());
+        for (const std::string& name : c.forgotten) {
+            EXPECT_FALSE(fs::exists(fs::path(P()) / "assets" / "Kodex" / name)) << name;
+            EXPECT_EQ(kept.find(name + "\t"), std::string::npos) << name;
+        }
+        EXPECT_NE(kept.find("kept.dat\t"), std::string::npos);
+        EXPECT_TRUE(ErrorContains("从P和本地清单移除"));
+        const std::string recorded = ReadFile(CLRConsts::PersistAppConfigPath());
+        EXPECT_EQ(recorded.find("\"ABCDEF\""), std::string::npos) << recorded;
+
+        Press("btnOK");
+        EXPECT_FALSE(LoadingUI::Instance()->IsDialogOpen());
+        ASSERT_NE(loader.clrUpdateMgr, nullptr);
+        RunFrames(3);
+        EXPECT_TRUE(Logged("版控加载> 读取本地AppConfig.txt ： " + CLRConsts::PersistAppConfigPath()));
+        EXPECT_FALSE(Engine::Application::IsQuitRequested());
+    }
 }
 
 TEST_F(LoadDllTest, AModuleOrBundleThatDoesNotLoadAsksToRetryOrQuit)

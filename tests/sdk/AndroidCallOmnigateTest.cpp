@@ -127,10 +127,14 @@ TEST_F(AndroidCallOmnigateTest, AnInitResultWithoutAHandlerIsDroppedAndTheNextOn
 
 TEST_F(AndroidCallOmnigateTest, MessagesThatCannotBeDispatchedReportTheRawTextAndTheReason)
 {
+    const std::string deepResult =
+        R"({"modulename":"platform","methodname":"login","result":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const struct {
-        const char* text;
+        std::string text;
         const char* reason;  // part of the reason after the colon
     } cases[] = {
+        {deepResult, "nests deeper than 256 levels"},
+        {std::string(200000, 'x'), "parse error"},
         {"not json at all", "parse error"},
         {R"({"modulename":"platform","methodname":"login")", "parse error"},
         {R"(["platform","login","{}"])", "not a JSON object"},
@@ -141,16 +145,16 @@ TEST_F(AndroidCallOmnigateTest, MessagesThatCannotBeDispatchedReportTheRawTextAn
         {"", "parse error"},
     };
     for (const auto& item : cases) {
-        SCOPED_TRACE(item.text);
+        SCOPED_TRACE(item.text.substr(0, 60));
         m_general->m_failures.clear();
         DeliverRaw(item.text);
         ASSERT_EQ(m_general->m_failures.size(), 1U);
         EXPECT_EQ(m_general->m_failures[0].code, -100);
         EXPECT_EQ(m_general->m_failures[0].code, OmnigateV4::ErrorCode::NOT_INIT);
-        const std::string prefix = std::string(item.text) + ":";
-        EXPECT_EQ(m_general->m_failures[0].msg.rfind(prefix, 0), 0U) << m_general->m_failures[0].msg;
+        const std::string prefix = item.text + ":";
+        EXPECT_EQ(m_general->m_failures[0].msg.rfind(prefix, 0), 0U) << m_general->m_failures[0].msg.substr(0, 200);
         EXPECT_NE(m_general->m_failures[0].msg.find(item.reason, prefix.size()), std::string::npos)
-            << m_general->m_failures[0].msg;
+            << m_general->m_failures[0].msg.substr(prefix.size(), 200);
     }
     EXPECT_TRUE(m_general->m_results.empty());
 }

@@ -106,19 +106,23 @@ TEST_F(SDKCallBackTest, AResultItCannotReadEndsAsAFailedMessageOfTheBridge)
     EXPECT_EQ(Adapter().ReceiverObject(), "OmnigateGObject");
 
     const struct {
-        const char* result;
+        std::string result;
         const char* reason;
     } cases[] = {{"not a document", "parse error"}, {R"({"msg":"no code"})", "code"}, {R"({"code":"1"})", "not an integer"},
                  {R"({"code":1.5})", "not an integer"}, {R"({"code":4294967297})", "out of range"},
-                 {R"({"code":-2147483649})", "out of range"}};
+                 {R"({"code":-2147483649})", "out of range"},
+                 {R"({"code":1,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "nests deeper than 256"},
+                 // The parser's complaint quotes the whole unfinished text: the line shows its start and end.
+                 {R"({"code":1,"data":{"token":"t0k3n","nick":")" + std::string(20000, 'n'), " bytes) ... "}};
     for (const auto& item : cases) {
-        SCOPED_TRACE(item.result);
+        SCOPED_TRACE(item.result.substr(0, 40));
         m_lines.clear();
         ASSERT_TRUE(Adapter().SendReply("platform", "login", item.result));
         Engine::PlayerLoop::Instance().RunFrame();
         const std::vector<std::string> failures = Lines(LogType::Info, "SDKCallBack OnException code:-100, msg:{");
         ASSERT_EQ(failures.size(), 1U);
-        EXPECT_NE(failures[0].find(item.reason), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find(item.reason), std::string::npos) << failures[0].substr(0, 200);
+        EXPECT_FALSE(Logged("t0k3n"));
     }
 }
 
@@ -158,10 +162,16 @@ namespace {
 TEST_F(SDKCallBackTest, CredentialsInAMessageThatIsNotJsonStayOutOfTheFailureLine)
 {
     Omnigate::getInstance().Init("SdkGateway", std::make_shared<SDKCallBack>());
-    for (const char* raw : {R"({"modulename":"platform","methodname":"login","result":"{\"token\":\"t0k3n\"}")",
-                            R"({"modulename":"platform","methodname":"login","password": "t0k3n")",
-                            R"(session=t0k3n; uid=7)"}) {
-        SCOPED_TRACE(raw);
+    const std::string longText = std::string(200000, 'x') + " session=t0k3n";
+    const std::string cutLogin =
+        R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":\"t0k3n\",\"nick\":\")" +
+        std::string(20000, 'n');
+    const std::string deepResult = R"({"modulename":"platform","methodname":"login","token":"t0k3n","result":)" +
+                                   std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& raw : {std::string(R"({"modulename":"platform","methodname":"login","result":"{\"token\":\"t0k3n\"}")"),
+                                   std::string(R"({"modulename":"platform","methodname":"login","password": "t0k3n")"),
+                                   std::string(R"(session=t0k3n; uid=7)"), longText, cutLogin, deepResult}) {
+        SCOPED_TRACE(raw.substr(0, 60));
         m_lines.clear();
         OmnigateV4::AndroidCallOmnigate::getInstance().CallBack(raw);
         ASSERT_EQ(Lines(LogType::Info, "SDKCallBack OnException code:-100").size(), 1U);

@@ -1,9 +1,14 @@
 #include "tools/content/JsonText.h"
 
+#include "cslib/utility/JsonNesting.h"
+
 namespace PelagoContent {
 
 Result ParseJsonText(std::string_view text, const std::string& what, nlohmann::json& document)
 {
+    if (!CSLib::Utility::JsonNesting::Within(text)) {
+        return Result::Fail(what + " is not valid JSON: " + CSLib::Utility::JsonNesting::TooDeepText());
+    }
     try {
         document = nlohmann::json::parse(text);
         return Result::Success();

@@ -10,7 +10,7 @@
 namespace PelagoContent {
 
 // Parses a JSON document from outside (a file or an option); on failure the reason names `what`
-// and the parser's line, column and complaint.
+// and the parser's line, column and complaint, or the depth rule of CSLib::Utility::JsonNesting.
 //
 //   nlohmann::json document;
 //   if (Result parsed = ParseJsonText(text, "scenes/Main.json", document); !parsed.Ok()) { return parsed; }

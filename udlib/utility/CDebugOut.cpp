@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cslib/utility/CDirectoryInfo.h"
 #include "engine/core/Application.h"
 #include "udlib/utility/CConsole.h"
 
@@ -52,7 +53,8 @@ void CDebugOut::Setup()
     SetWriteFile(false);
     SetDisplayLog(DDisplayMsg(this, &CDebugOut::_DisplayMsg));
     SetCurDirectory(LogFolder(m_dirName));
-    CConsole::WriteLine(CurDirectory());
+    // The folder as this file system names it; CurDirectory keeps its backslash form.
+    CConsole::WriteLine(CSLib::Utility::CDirectoryInfo::ToHostPath(CurDirectory()));
     _DeleteOverdueFiles();
 }
 
@@ -80,6 +82,15 @@ void CDebugOut::SetLineCnt(int nCount)
         if (*file) {
             (*file)->SetLineCnt(nCount);
         }
+    }
+}
+
+void CDebugOut::ReopenFiles()
+{
+    CSLib::Utility::CDebugOut::ReopenFiles();
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    for (std::unique_ptr<CDebugFile>* file : {&m_dfNormal, &m_dfWarning, &m_dfError}) {
+        file->reset();
     }
 }
 

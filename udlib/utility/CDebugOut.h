@@ -35,6 +35,8 @@ public:
     // Sets the line limit of the three files. Files that do not exist yet (before the first
     // message of their level) take the limit when they are created.
     void SetLineCnt(int nCount) override;
+    // Also the engine-side files: the next line of each level opens a new one.
+    void ReopenFiles() override;
 
     // The files, null until the first message of their level was written.
     const CDebugFile* NormalFile() const { return m_dfNormal.get(); }

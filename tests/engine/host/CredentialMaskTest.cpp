@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using Engine::CredentialMask;
@@ -26,10 +28,45 @@ TEST(CredentialMaskTest, CredentialValuesAreMaskedWhereverTheyStand)
         // JSON that does not parse still has its quoted pairs masked, escaped ones included.
         {R"({"uid":7,"password": "hunter2")", R"({"uid":7,"password": ***)"},
         {R"({"result":"{\"token\":\"abc\",\"uid\":7}")", R"({"result":"{\"token\":***,\"uid\":7}")"},
+        {"a=1;Auth_Key=k9 sign:\"x y\" pwd=", "a=1;Auth_Key=*** sign:*** pwd="},
+        {"token=\"never closed, session=s", "token=*** closed, session=***"},
+        {"tokens are 3 and 4", "tokens are 3 and 4"},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(CredentialMask::Mask(item.payload), item.masked) << item.payload;
     }
+}
+
+// Text that is long or nested deep is what a cut-off or hostile SDK message looks like: it is masked
+// without recursion and only its start is shown.
+TEST(CredentialMaskTest, LongAndDeepPayloadsAreMaskedAndCut)
+{
+    const std::string deep = R"({"token":"abc","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string cutLogin =
+        R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":\"SECRET1\",\"nick\":\")" +
+        std::string(20000, 'n');
+    const std::string longText = std::string(200000, 'a') + " password=SECRET2 " + std::string(200000, '"');
+    const std::string longJson = R"({"sessionId":"SECRET3","pad":")" + std::string(200000, 'p') + R"("})";
+    const struct {
+        const char* what;
+        const std::string& payload;
+        const char* start;  // what the shown text starts with
+    } cases[] = {
+        {"deep JSON", deep, R"({"token":***,"x":[[[)"},
+        {"cut-off login", cutLogin, R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":***,)"},
+        {"long text", longText, "aaaa"},
+        {"long JSON", longJson, R"({"pad":"ppp)"},
+    };
+    for (const auto& item : cases) {
+        const std::string shown = CredentialMask::Mask(item.payload);
+        EXPECT_TRUE(shown.starts_with(item.start)) << item.what << ": " << shown.substr(0, 200);
+        EXPECT_EQ(shown.find("SECRET"), std::string::npos) << item.what;
+        EXPECT_LE(shown.size(), CredentialMask::kMaxShownBytes + 32) << item.what;
+        EXPECT_NE(shown.find(" ... (" + std::to_string(item.payload.size()) + " bytes) ... "), std::string::npos) << item.what;
+    }
+    // Start and end are kept in whole characters.
+    const std::string chinese = std::string(3071, 'a') + "中" + std::string(2000, 'b') + "文" + std::string(1022, 'c');
+    EXPECT_EQ(CredentialMask::Mask(chinese), std::string(3071, 'a') + " ... (6099 bytes) ... " + std::string(1022, 'c'));
 }
 
 TEST(CredentialMaskTest, KeysAreRecognisedByTheirNamesInAnyCase)

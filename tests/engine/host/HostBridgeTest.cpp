@@ -226,15 +226,20 @@ TEST_F(HostBridgeTest, SendMessageToAMissingObjectOrMethodIsAnErrorLineNotACrash
     HostBridge::Instance().SendMessage("Hidden", "OnLogin", "x");
     HostBridge::Instance().SendMessage("SdkGateway", "OnLogout", "y");
     HostBridge::Instance().SendMessage("SdkGateway", "OnLogin", "z");
+    // A long text that is not JSON, with a credential after the part a line shows.
+    HostBridge::Instance().SendMessage("Nobody", "OnLogin", std::string(200000, 'x') + " token=secret-value");
     PlayerLoop::Instance().RunFrame();
 
     const std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), 4U);
+    ASSERT_EQ(errors.size(), 5U);
     EXPECT_NE(errors[0].find("no active scene object is named \"Nobody\""), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find("secret-value"), std::string::npos) << "credentials are masked: " << errors[0];
     EXPECT_NE(errors[1].find("\"Hidden\""), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("declares OnLogout"), std::string::npos) << errors[2];
     EXPECT_NE(errors[3].find("bad reply"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[4].find("x ... (200019 bytes) ... xx"), std::string::npos) << errors[4].substr(0, 200);
+    EXPECT_EQ(errors[4].find("secret-value"), std::string::npos);
+    EXPECT_LT(errors[4].size(), 5000U);
     EXPECT_EQ(receiver.m_texts, std::vector<std::string>{"z"}) << "a throwing receiver does not stop the others";
 }
 

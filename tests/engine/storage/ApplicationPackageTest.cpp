@@ -83,6 +83,9 @@ TEST(ApplicationPackageTest, BadPackagesGiveClearErrors)
     };
     const std::string notZip = (dir.Path() / "notzip.pkg").string();
     std::ofstream(notZip) << "MZ this is some other kind of file";
+    // Deep enough that keeping or printing a setting's value by recursion overflows the stack.
+    const std::string deepSettings = R"({"applicationId": "a", "version": "1", "buildSettings": {"deep": )" +
+                                     std::string(170000, '[') + std::string(170000, ']') + "}}";
 
     struct Case {
         std::string path;
@@ -101,6 +104,7 @@ TEST(ApplicationPackageTest, BadPackagesGiveClearErrors)
          "\"buildSettings\" must be an object"},
         {zipWith("scene.pkg", {{"app.json", R"({"applicationId": "a", "version": "1", "startScene": "s.json"})"}}),
          "start scene \"s.json\" is not in the package"},
+        {zipWith("deep.pkg", {{"app.json", deepSettings}}), "app.json is not valid JSON: it nests deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         ApplicationPackage package;
