@@ -53,6 +53,10 @@ start() {
     local user_line="" rate_line=""
     [[ -n "${CDN_LIMIT_RATE:-}" ]] && rate_line="limit_rate ${CDN_LIMIT_RATE};"
     [[ $(id -u) -eq 0 ]] && user_line="user root;"
+    # The readiness probe asks for a place of its own, not for a folder listing nginx forbids;
+    # it is kept out of the access log the tests count requests in.
+    local ready_path="/.cdn-ready"
+    local ready_location="location = $ready_path { access_log off; return 204; }"
     cat >"$work/nginx.conf" <<CONF
 $user_line
 worker_processes 1;
@@ -76,9 +80,9 @@ http {
     ssl_certificate $work/tls/server.pem;
     ssl_certificate_key $work/tls/server.key;
     ssl_session_cache shared:cdn:1m;
-    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); $rate_line }
-    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); $rate_line }
-    server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); }
+    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); $rate_line $ready_location }
+    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); $rate_line $ready_location }
+    server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); $ready_location }
 }
 CONF
     # -e: the error log of the start itself goes to the prefix too, not to a system folder a
@@ -87,8 +91,9 @@ CONF
         { cat "$work/logs/start.log" >&2; die "nginx did not start"; }
     local ready=""
     for _ in $(seq 1 100); do
-        if curl -s -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[0]}/" &&
-            curl -s -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[2]}/"; then
+        if curl -sf -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[0]}$ready_path" &&
+            curl -sf -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[1]}$ready_path" &&
+            curl -sf -o /dev/null --cacert "$work/tls/ca.pem" "https://localhost:${ports[2]}$ready_path"; then
             ready=yes
             break
         fi

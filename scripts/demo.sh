@@ -5,15 +5,54 @@
 # headless through the update into the game, then boots it again (up to date: it enters at once).
 #
 #   scripts/demo.sh            # DEMO_WORK=dir to keep the run elsewhere than build/demo
+#
+# DEMO_WORK must be a new or empty folder, or one an earlier run made (it holds the marker file
+# .pelago-demo-work); that one is emptied first. Any other folder is refused, never removed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work="${DEMO_WORK:-$root/build/demo}"
+[[ "$work" == /* ]] || work="$PWD/$work"
 build="$root/build/release"
 jobs="${DEMO_JOBS:-$(nproc)}"
+marker=".pelago-demo-work"
+started=$SECONDS
 
-say() { printf '\n== %s\n' "$*"; }
+say() { printf '\n== %s  (%d s)\n' "$*" $((SECONDS - started)); }
 die() { echo "demo: $*" >&2; exit 1; }
+
+# Ninja's "[done/total]" lines, redrawn in place on a terminal, one per tenth when piped.
+show_progress() {
+    local line shown=-1 terminal=""
+    [[ -t 1 ]] && terminal=yes
+    while IFS= read -r line; do
+        [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+        local done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+        if [[ -n "$terminal" ]]; then
+            printf '\r   [%d/%d] %-60.60s' "$done" "$total" "${line#*] }"
+        elif ((done * 10 / total != shown)); then
+            shown=$((done * 10 / total))
+            printf '   [%d/%d]\n' "$done" "$total"
+        fi
+    done
+    [[ -n "$terminal" ]] && printf '\r%-80s\r' ""
+    return 0
+}
+
+# Only a folder this script made is emptied; a user's folder is never touched.
+prepare_work() {
+    if [[ -e "$work" || -L "$work" ]]; then
+        [[ -d "$work" && ! -L "$work" ]] || die "DEMO_WORK=$work is not a folder"
+        if [[ -f "$work/$marker" ]]; then
+            "$root/scripts/cdn.sh" stop "$work/server" 2>/dev/null || true
+            rm -rf "$work"
+        elif [[ -n "$(ls -A "$work")" ]]; then
+            die "$work is not empty and was not made by this script (no $marker in it); name a new or empty folder with DEMO_WORK"
+        fi
+    fi
+    mkdir -p "$work/config-files"
+    touch "$work/$marker"
+}
 
 say "Installing what is missing"
 "$root/scripts/setup.sh"
@@ -23,11 +62,14 @@ cd "$root"
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake --preset release >/dev/null
 fi
-cmake --build "$build" --parallel "$jobs" --target pelago-player pelago-content demo_game_v1 demo_game_v2 >"$build/demo-build.log" 2>&1 ||
-    { grep -E "error|FAILED" "$build/demo-build.log" | head -20 >&2; die "the build failed (see $build/demo-build.log)"; }
+if ! cmake --build "$build" --parallel "$jobs" --target pelago-player pelago-content demo_game_v1 demo_game_v2 2>&1 |
+    tee "$build/demo-build.log" | show_progress; then
+    grep -E "error|FAILED" "$build/demo-build.log" | head -20 >&2
+    die "the build failed (see $build/demo-build.log)"
+fi
+echo "   built (log: $build/demo-build.log)"
 
-rm -rf "$work"
-mkdir -p "$work/config-files"
+prepare_work
 server="$work/server"
 cleanup() { "$root/scripts/cdn.sh" stop "$server" 2>/dev/null || true; }
 trap cleanup EXIT
