@@ -131,11 +131,11 @@ void CLRAssetDownloader::ClearData()
     m_DownloadAssetDic.Clear();
     m_RemoteAssetDic.Clear();
     m_DownloadedAssetList.clear();
+    m_LocalStateUnknown = false;
+    m_RemoteManifestMalformed = false;
 }
 
 bool CLRAssetDownloader::StartOnHost(Engine::Routine routine)
-    m_LocalStateUnknown = false;
-    m_RemoteManifestMalformed = false;
 {
     CLRClient* host = CLRClient::Instance();
     if (host == nullptr) {

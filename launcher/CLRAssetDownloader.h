@@ -88,12 +88,12 @@ public:
     bool IsPause() const { return m_IsPause; }
     void SetIsPause(bool value) { m_IsPause = value; }
     bool JustGetSize() const { return m_JustGetSize; }
+    // The run failed because the server's manifest did not read (not for want of a connection).
+    bool RemoteManifestMalformed() const { return m_RemoteManifestMalformed; }
     bool AlreadyGetSize() const { return m_AlreadyGetSize; }
     void SetAlreadyGetSize(bool value) { m_AlreadyGetSize = value; }
     const std::string& RemoteManifestName() const { return m_RemoteManifestName; }
     const std::vector<std::string>& DownloadedAssetList() const { return m_DownloadedAssetList; }
-    // The run failed because the server's manifest did not read (not for want of a connection).
-    bool RemoteManifestMalformed() const { return m_RemoteManifestMalformed; }
     bool NeedCheckWifiSwitch() const { return m_needCheckWifiSwitch; }
     void SetNeedCheckWifiSwitch(bool value) { m_needCheckWifiSwitch = value; }
     const std::string& AssetPackDir();
@@ -149,6 +149,9 @@ private:
     bool m_JustGetSize = false;
     bool m_AlreadyGetSize = false;
     bool m_isShowRetry = false;
+    // The local manifest or the journal was unreadable and set aside: files in P count only by digest.
+    bool m_LocalStateUnknown = false;
+    bool m_RemoteManifestMalformed = false;
 
     DowloadFinish mOnDowloadSuccess;
     DowloadFail mOnDowloadFail;
@@ -156,9 +159,6 @@ private:
     DowloadProgress mOnDowloadProgress;
     PreviewDownloadSizeCallback mOnPreviewDownloadSize;
 
-    // The local manifest or the journal was unreadable and set aside: files in P count only by digest.
-    bool m_LocalStateUnknown = false;
-    bool m_RemoteManifestMalformed = false;
     // Routines hold this; a destroyed downloader makes them end at their next step. Cancel and
     // release replace it, so the routines of the ended run stop too.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -184,6 +184,8 @@ private:
     bool IsOnDisk(const std::string& name, std::int64_t size) const;
     // A file (of any size) is at the name's path: what a delete job would remove.
     bool HasFile(const std::string& name) const;
+    // The record's file is in P with its size and its digest (reads the whole file).
+    bool VerifiedOnDisk(const CLRUpdateObject& record) const;
     // The local manifest's record holds for the installation: its file in P has the record's
     // size, or there is none in P and the copy in the package serves (what a seeded manifest
     // describes; journal marks before every rename and deletion keep that sound after a kill).
@@ -197,8 +199,6 @@ private:
     void OnDownloadFileFailed();
     void ChangeCDN();
     void ShowDialog(const std::string& msg, const std::string& okBtn, const std::string& cancelBtn,
-    // The record's file is in P with its size and its digest (reads the whole file).
-    bool VerifiedOnDisk(const CLRUpdateObject& record) const;
                     void (CLRAssetDownloader::*onOk)());
     void ContinueDownlaodNoNet();
     void ContinueDownlaod4G();

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "cslib/utility/DateTime.h"
 #include "cslib/security/CMd5.h"
+#include "cslib/utility/DateTime.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/Routine.h"
 #include "engine/host/ConsoleLog.h"
@@ -15,9 +15,9 @@
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRLog.h"
 #include "launcher/CLRManifest.h"
+#include "launcher/CLRRecovery.h"
 #include "launcher/CLRTempManifest.h"
 #include "launcher/CLRText.h"
-#include "launcher/CLRRecovery.h"
 #include "launcher/CLRUtil.h"
 
 namespace {
@@ -139,6 +139,7 @@ Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
             CLRManifestRead remote = CLRManifest::ParseManifestText(request.Text(), url);
             request.Dispose();
             if (!remote.Ok()) {
+                m_RemoteManifestMalformed = true;
                 FailRun();
                 co_return;
             }
@@ -163,11 +164,16 @@ bool CLRAssetDownloader::IsOnDisk(const std::string& name, std::int64_t size) co
     return !error && static_cast<std::int64_t>(length) == size;
 }
 
+bool CLRAssetDownloader::VerifiedOnDisk(const CLRUpdateObject& record) const
+{
+    return IsOnDisk(record.name, record.size) &&
+           CLRText::EqualsIgnoreCaseAscii(CSLib::Security::CMd5::EncodeFile(LocalFilePath(record.name)), record.HashOrMD5);
+}
+
 bool CLRAssetDownloader::HasFile(const std::string& name) const
 {
     std::error_code error;
     return std::filesystem::is_regular_file(LocalFilePath(name), error);
-                m_RemoteManifestMalformed = true;
 }
 
 bool CLRAssetDownloader::LocalCopyAgrees(const std::string& name, std::int64_t size) const
@@ -192,12 +198,15 @@ void CLRAssetDownloader::CheckUpdate()
 
     for (const CLRUpdateObject& remote : m_RemoteAssetDic) {
         if (filter && !firstPackage.contains(remote.name)) {
-bool CLRAssetDownloader::VerifiedOnDisk(const CLRUpdateObject& record) const
-{
-    return IsOnDisk(record.name, record.size) &&
-           CLRText::EqualsIgnoreCaseAscii(CSLib::Security::CMd5::EncodeFile(LocalFilePath(record.name)), record.HashOrMD5);
-}
-
+            continue;
+        }
+        if (m_LocalStateUnknown) {
+            // Nothing vouches for P: only a file that proves itself by its digest is kept.
+            if (VerifiedOnDisk(remote)) {
+                m_DownloadAssetDic.Set(remote);
+            } else {
+                (HasFile(remote.name) ? mAssetListToUpd : mAssetListToAdd).push_back(remote);
+            }
             continue;
         }
         // A journal line describes the disk better than the local manifest: it was written by
@@ -228,15 +237,6 @@ bool CLRAssetDownloader::VerifiedOnDisk(const CLRUpdateObject& record) const
     if (m_ShowComfirm) {
         for (const CLRUpdateObject& local : mLocalAssetDic) {
             // A mark without the removal (killed in between) left the file: it still goes.
-        if (m_LocalStateUnknown) {
-            // Nothing vouches for P: only a file that proves itself by its digest is kept.
-            if (VerifiedOnDisk(remote)) {
-                m_DownloadAssetDic.Set(remote);
-            } else {
-                (HasFile(remote.name) ? mAssetListToUpd : mAssetListToAdd).push_back(remote);
-            }
-            continue;
-        }
             const CLRUpdateObject* journal = mLocalTempAssetDic.Find(local.name);
             if (journal != nullptr && journal->fileState == CLRFileState::Delete && !HasFile(local.name)) {
                 continue;

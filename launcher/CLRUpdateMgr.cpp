@@ -21,9 +21,9 @@
 #include "launcher/CLRIdentityFiles.h"
 #include "launcher/CLRJsonData.h"
 #include "launcher/CLRPlatformPaths.h"
+#include "launcher/CLRRecovery.h"
 #include "launcher/CLRText.h"
 #include "launcher/CLRUpdateString.h"
-#include "launcher/CLRRecovery.h"
 #include "launcher/LoadingUI.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +153,8 @@ Engine::Routine CLRUpdateMgr::StartCheck()
     if (!*alive) {
         co_return;
     }
+    // No download runs yet: every part file in P was left by a run that was killed.
+    CLRRecovery::RemoveStalePartFiles(Engine::Application::PersistentDataPath());
     std::error_code error;
     if (!fs::exists(CLRConsts::PersistAppConfigPath(), error)) {
         co_await SeedPersistentManifests();
@@ -181,8 +183,6 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
             // Malformed (an empty file only means nothing was recorded yet): start over from empty.
             std::error_code error;
             fs::remove(localPath, error);
-    // No download runs yet: every part file in P was left by a run that was killed.
-    CLRRecovery::RemoveStalePartFiles(Engine::Application::PersistentDataPath());
             Engine::ConsoleLog::Info("版控加载> 解析本地版控文件失败");
         }
     }

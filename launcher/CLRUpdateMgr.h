@@ -83,11 +83,11 @@ private:
     Engine::Routine StartCheck();
     Engine::Routine CheckReinstall();
     void DeleteAppData();
+    // After a wipe: the log outputs and the crash-report folder, which lived in P, anew.
+    static void ReopenDiagnostics();
     void LoadConfig();
     Engine::Routine GetRemoteConfig();
     void OnLoadComplete();
-    // After a wipe: the log outputs and the crash-report folder, which lived in P, anew.
-    static void ReopenDiagnostics();
     void PatchAssets();
     void CheckFinish();
     void StartUpdate();

@@ -177,6 +177,14 @@ void CDebugOut::SetLineCnt(int nCount)
     }
 }
 
+void CDebugOut::ReopenFiles()
+{
+    std::lock_guard<std::mutex> lock(m_WriteMutex);
+    for (std::unique_ptr<CLogFile>* writer : {&m_logNormal, &m_logWarning, &m_logError}) {
+        writer->reset();
+    }
+}
+
 void CDebugOut::DisplayMsg(bool bPopUp, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
                            const std::vector<Value>& aArgs)
 {
@@ -219,14 +227,6 @@ void CDebugOut::_WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const
     if (iLevel == LEVEL::ERROR) {
         Writer(m_logError, "E").WriteLine(line);
     } else if (iLevel == LEVEL::WARNING) {
-void CDebugOut::ReopenFiles()
-{
-    std::lock_guard<std::mutex> lock(m_WriteMutex);
-    for (std::unique_ptr<CLogFile>* writer : {&m_logNormal, &m_logWarning, &m_logError}) {
-        writer->reset();
-    }
-}
-
         Writer(m_logWarning, "W").WriteLine(line);
     }
 }

@@ -123,15 +123,15 @@ public:
     // Lines per file of the normal, warning and error writers. A writer that does not exist yet
     // takes the count when it is created.
     virtual void SetLineCnt(int nCount);
+    // Closes the open log files; the next line of each level starts a new file (its folder made
+    // again). For a log folder that was removed under the running output.
+    virtual void ReopenFiles();
     // Sends the message to DisplayLog when it is set; otherwise nothing.
     virtual void DisplayMsg(bool bPopUp, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
                             const std::vector<Value>& aArgs);
 
 protected:
     virtual void _WriteDebugFile(LEVEL iLevel, const std::string& strTitle, const std::string& strFormat);
-    // Closes the open log files; the next line of each level starts a new file (its folder made
-    // again). For a log folder that was removed under the running output.
-    virtual void ReopenFiles();
     virtual void _DisplayMsg(bool bPopUp, LEVEL iLevel, const std::string& strTitle, const Value& strFormat,
                              const std::vector<Value>& aArgs);
     void _DeleteOverdueFiles();

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/net/WebRequestManager.h"
 #include "engine/host/CrashReporter.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRConfig.h"
+#include "launcher/CLRJsonData.h"
 #include "launcher/CLRConsts.h"
+#include "udlib/utility/CDebugOut.h"
 #include "launcher/CLRData.h"
 #include "launcher/CLRUpdateString.h"
-#include "udlib/utility/CDebugOut.h"
 #include "tests/launcher/support/UpdateFlowFixture.h"
 
 namespace {
@@ -295,6 +296,27 @@ TEST_F(CLRUpdateMgrTest, PartFilesLeftByAKilledRunAreRemovedAtStart)
     EXPECT_EQ(ReadFile((Root() / "outside.clrpart").string()), "not ours");
 }
 
+TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing the root needs root";
+    }
+    for (const char* root : {"/", "//"}) {
+        const fs::path scratch = fs::temp_directory_path() / ("clr-root-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        std::ofstream(scratch / "marker.txt") << "kept";
+        std::ofstream(scratch / "game_ver.txt") << "no version";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chroot(scratch.c_str()) != 0 || ::chdir("/") != 0) {
+                ::_exit(2);
+            }
+            Engine::Application::SetPersistentDataPath(root);
+            {
+                CLRUpdateMgr mgr;
+                mgr.Start();
+            }
+            ::_exit(fs::exists("/marker.txt") && fs::exists("/game_ver.txt") ? 0 : 1);
         }
         ASSERT_GT(child, 0);
         int status = 0;

@@ -247,11 +247,12 @@ TEST_F(DateTimeTest, BinaryFormKeepsKindAndStoresLocalAsUtc)
     const DateTime unspecified(2024, 3, 1, 12, 0, 0);
     const DateTime utc(2024, 3, 1, 12, 0, 0, 0, DateTimeKind::Utc);
     const DateTime local(2024, 3, 1, 20, 0, 0, 0, DateTimeKind::Local);
-    EXPECT_EQ(unspecified.ToBinary(), unspecified.Ticks());
-    EXPECT_EQ(utc.ToBinary(), utc.Ticks() | (std::int64_t{1} << 62));
+    // 2024-03-01 12:00 is 638448912000000000 ticks (738945 days and 12 hours since 0001-01-01).
+    constexpr std::uint64_t noon = 638448912000000000ULL;
+    EXPECT_EQ(static_cast<std::uint64_t>(unspecified.ToBinary()), noon);
+    EXPECT_EQ(static_cast<std::uint64_t>(utc.ToBinary()), noon | 0x4000'0000'0000'0000ULL);
     // Local 20:00 at UTC+8 is stored as 12:00 UTC with bit 63.
-    EXPECT_EQ(static_cast<std::uint64_t>(local.ToBinary()),
-              static_cast<std::uint64_t>(utc.Ticks()) | 0x8000'0000'0000'0000ULL);
+    EXPECT_EQ(static_cast<std::uint64_t>(local.ToBinary()), noon | 0x8000'0000'0000'0000ULL);
 
     for (const DateTime& value : {unspecified, utc, local, DateTime(0), DateTime(DateTime::MaxTicks, DateTimeKind::Utc)}) {
         const std::optional<DateTime> back = DateTime::FromBinary(value.ToBinary());
@@ -278,8 +279,8 @@ TEST_F(DateTimeTest, BinaryFormAtTheEdgesOfTheCalendar)
     // Local midnight of 0001-01-01 at UTC+8 lies before the calendar in UTC: it wraps below 2^62.
     const DateTime first(0, DateTimeKind::Local);
     const std::int64_t stored = first.ToBinary();
-    const std::int64_t offset = DateTime::LocalUtcOffset(first).ticks;
-    ASSERT_GT(offset, 0);
+    // Before 1901 the zone's rules give Shanghai's local mean time, UTC+8:05:43.
+    constexpr std::int64_t offset = (8 * 3600 + 5 * 60 + 43) * 10'000'000LL;
     EXPECT_EQ(stored & 0x3FFF'FFFF'FFFF'FFFF, (std::int64_t{1} << 62) - offset);
     const std::optional<DateTime> back = DateTime::FromBinary(stored);
     ASSERT_TRUE(back.has_value());
@@ -290,7 +291,7 @@ TEST_F(DateTimeTest, BinaryFormAtTheEdgesOfTheCalendar)
     UseZone("UTC");
     const std::optional<DateTime> shifted = DateTime::FromBinary(stored);
     ASSERT_TRUE(shifted.has_value());
-    EXPECT_EQ(shifted->Ticks(), TimeSpan::TicksPerDay - offset);
+    EXPECT_EQ(shifted->Ticks(), 864'000'000'000 - offset);  // one day of ticks
 
     struct Case {
         std::uint64_t data;

@@ -146,9 +146,10 @@ TEST(ScrollMechanicsTest, ReleasedStepDecaysInertiaAndStopsBelowOneUnitPerSecond
     glm::vec2 velocity(100.0f, 0.0f);
     const glm::vec2 next = ScrollMechanics::ReleasedStep(view, content, Settings(MovementType::Elastic),
                                                          glm::vec2(0.0f), glm::vec2(0.0f), velocity, 0.5f);
-    const float kept = 100.0f * std::pow(0.135f, 0.5f);
-    EXPECT_NEAR(velocity.x, kept, 1e-3f);
-    EXPECT_NEAR(next.x, kept * 0.5f, 1e-3f);
+    // Half a second at a deceleration rate of 0.135 per second keeps sqrt(0.135) = 0.36742 of the
+    // speed; the step moves by the kept speed over the half second.
+    EXPECT_NEAR(velocity.x, 36.742f, 1e-3f);
+    EXPECT_NEAR(next.x, 18.371f, 1e-3f);
 
     velocity = glm::vec2(1.05f, -0.5f);
     ScrollMechanics::ReleasedStep(view, content, Settings(MovementType::Elastic), glm::vec2(0.0f), glm::vec2(0.0f),

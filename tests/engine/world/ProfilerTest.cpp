@@ -175,8 +175,8 @@ TEST_F(ProfilerTest, DamagedLogsAreRefusedAndCutOffLogsKeepWholeRecords)
     Profiler::SetRunning(false);
     std::ifstream in(File("log"), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), Engine::ProfilerLogFormat::kHeaderSize +
-                                3 * Engine::ProfilerLogFormat::RecordSize(Engine::kFrameStageCount));
+    // A 16-byte header and three records of 24 + 8 x 13 stages = 128 bytes.
+    ASSERT_EQ(bytes.size(), 16u + 3u * 128u);
 
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 10);
     const auto partial = ProfilerLogReader::ReadBytes(cut);
