@@ -66,6 +66,8 @@ void CLRAssetDownloader::FailRun()
 
 Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
 {
+    // An unreadable local file would fail every run alike: it is set aside and the run goes on
+    // from what a fresh installation holds, with every file in P verified by its digest.
     CLRManifestRead local = CLRManifest::ParseManifest(m_LocalManifestPath);
     if (local.Ok()) {
         mLocalAssetDic = std::move(local.assets);
@@ -80,7 +82,6 @@ Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
         CLRRecovery::SetAside(m_TempManifestPath, "下载记录");
         m_LocalStateUnknown = true;
     }
-    mLocalTempAssetDic = std::move(journal.assets);
     if (mAssetType == CLRAssetType::audio && m_ShowComfirm) {
         CLRManifestRead force = CLRManifest::ParseManifest(CLRConsts::PersistAudioForceManifestPath());
         if (force.Ok()) {
