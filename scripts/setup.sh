@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl
   nlohmann-json3-dev libzip-dev libglm-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
   curl nginx aria2 time
+  locales  # locale sources, compiled with localedef by a test that needs a decimal-comma locale
 )
 
 missing=()

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "cslib/utility/EnumNames.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace CSLib::Utility {
 enum class EFlag : unsigned { NONE = 0, READ = 1, WRITE = 2, EXEC = 4 };
@@ -64,15 +70,48 @@ TEST(ConvertTest, FloatingPointTexts)
     EXPECT_EQ(Convert::To<float>("3.5e38"), std::nullopt);
 }
 
+// A locale with a decimal comma, compiled from the system's locale sources into a private
+// folder (LOCPATH), so the test needs no locale installed on the machine.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale()
+    {
+        const std::string folder = (m_dir.Path() / "de_DE.UTF-8").string();
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "' 2>&1";
+        m_ok = std::system(command.c_str()) == 0;
+        if (const char* previous = std::getenv("LOCPATH")) {
+            m_previous = previous;
+        }
+        setenv("LOCPATH", m_dir.Path().c_str(), 1);
+    }
+    ~DecimalCommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        m_previous ? setenv("LOCPATH", m_previous->c_str(), 1) : unsetenv("LOCPATH");
+    }
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    bool Compiled() const { return m_ok; }
+    static const char* Name() { return "de_DE.UTF-8"; }
+
+private:
+    TestSupport::TemporaryDirectory m_dir{"locale"};
+    bool m_ok = false;
+    std::optional<std::string> m_previous;
+};
+
 TEST(ConvertTest, IgnoresTheCLocale)
 {
+    DecimalCommaLocale locale;
+    ASSERT_TRUE(locale.Compiled()) << "localedef cannot build de_DE.UTF-8: scripts/setup.sh installs the locales package";
+    ASSERT_NE(std::setlocale(LC_ALL, DecimalCommaLocale::Name()), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    ASSERT_EQ(std::strtod("1,5", nullptr), 1.5);  // the C library now reads the comma
     // A locale with a decimal comma must not change how "1.5" reads.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    }
     EXPECT_EQ(Convert::To<double>("1.5"), 1.5);
     EXPECT_EQ(Convert::To<double>("1,5"), 15.0);
-    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(Convert::To<float>("2.25"), 2.25f);
 }
 
 TEST(ConvertTest, OtherKinds)
