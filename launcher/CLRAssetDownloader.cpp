@@ -2,6 +2,7 @@
 
 #include "launcher/CLRDownloadHandlerFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -92,12 +93,14 @@ void CLRAssetDownloader::Start(DowloadFinish onFinish, DowloadProgress onProgres
 void CLRAssetDownloader::Cancel()
 {
     mOnDowloadCancel();
-    mIsUpdateEnabled = false;
     release();
 }
 
 void CLRAssetDownloader::release()
 {
+    // A scheduler left running over the emptied lists would "complete" at its next step and
+    // record an empty installation.
+    mIsUpdateEnabled = false;
     EndRoutines();
     ClearData();
     mOnDowloadSuccess = nullptr;
@@ -195,7 +198,9 @@ void CLRAssetDownloader::StartUpdate()
 {
     m_needCheckWifiSwitch = Engine::NetworkStatus::IsLocalAreaNetwork();
     mIsUpdateEnabled = true;
-    mTotalDownloadSize = m_totalUpSize;
+    // Only the bytes this run fetches: files already present would fill part of the bar before
+    // anything moved, and the bar would jump at the end.
+    mTotalDownloadSize = m_sizeToDownload;
     UpdateProgress();
 }
 
@@ -230,6 +235,8 @@ void CLRAssetDownloader::OnUpdate()
     if (mAssetListToUpd.empty() && mAssetListToAdd.empty() && mAssetListToDel.empty() && mAssetListToRetry.empty() &&
         mCurrentLoadingList.empty() && mAssetListWaitforRetry.empty()) {
         mIsUpdateEnabled = false;
+        // The last files may have been verified after the last report: the bar ends full.
+        UpdateProgress();
         OnDownloadComplete();
     }
 }
@@ -357,6 +364,17 @@ void CLRAssetDownloader::OnDownloadFileFailed()
     }
     m_IsPause = true;
     m_isShowRetry = true;
+    if (m_storageFailed) {
+        // The disk, not the line, refused the file: the user is asked to make room (the text
+        // says to clean up and retry), and the line stays.
+        m_storageFailed = false;
+        const std::int64_t missing = std::max<std::int64_t>(mTotalDownloadSize - mDownloadedSize, 0);
+        CLRLog::Error(clrLogType::AA_Other, "热更新> 设备存储空间不足或不可写: {0}", {m_LocalBasePath});
+        ShowDialog(CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, GetDisplaySizeStr(static_cast<float>(missing))),
+                   CLRUpdateString::APP_DOWNLOAD_BTN_RETRY, CLRUpdateString::APP_DOWNLOAD_BTN_QUIT,
+                   &CLRAssetDownloader::RetryDownload);
+        return;
+    }
     ChangeCDN();
     ShowDialog(CLRUpdateString::APP_DOWNLOAD_RETRY, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
                CLRUpdateString::APP_DOWNLOAD_BTN_QUIT, &CLRAssetDownloader::RetryDownload);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     static constexpr std::int32_t UPDATE_MANIFEST_FREQUENCY = 20;
     static constexpr float UPDATE_PROGREE_DURATION = 0.1f;
     static constexpr float AUTO_DOWNLOAD_THRESHOLD = 10485760.0f;
+    // A remote manifest (or force manifest) longer than this is refused while it arrives: about
+    // 300,000 records, far beyond any content kind's file count.
+    static constexpr std::size_t MAX_REMOTE_MANIFEST_BYTES = std::size_t{32} << 20;
 
     std::int32_t MAX_DOWNLOAD_RETRY = 3;
     std::int32_t APP_DOWNLOAD_REQUEST_TIMEOUT = 15;
@@ -105,6 +109,9 @@ public:
     // Jobs in flight (observable by tests and the player's status line).
     std::size_t DownloadsInFlight() const { return mCurrentLoadingList.size(); }
     std::size_t DeletesInFlight() const { return mCurrentDeleteList.size(); }
+    // Deletions the comparison queued: a version that only removes files has nothing to
+    // download and still work to do.
+    std::size_t QueuedDeletions() const { return mAssetListToDel.size(); }
 
 private:
     // Implementation members are the implementer's; the lists below are the documented state.
@@ -165,6 +172,12 @@ private:
 
     // Bytes the transfers received since the last report, and the rate computed from them.
     std::int64_t m_receivedSinceReport = 0;
+    // The bytes this run downloads (CalculateUpdSize): the progress total, without the files
+    // already present.
+    std::int64_t m_sizeToDownload = 0;
+    // A part file failed on a full or read-only file system: the retry dialog asks for room
+    // instead of blaming the network, and the line stays.
+    bool m_storageFailed = false;
     std::int64_t m_downloadSpeed = 0;
 
     using Alive = std::shared_ptr<bool>;

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "cslib/utility/Format.h"
 #include "engine/core/Routine.h"
 #include "engine/host/ConsoleLog.h"
+#include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRAssetDownloader.h"
 #include "launcher/CLRConsts.h"
@@ -46,6 +48,31 @@ std::unordered_set<std::string> FirstPackageNames()
         rest.remove_prefix(end + 1);
     }
     return names;
+}
+
+// A manifest body is refused while it arrives once it passes the limit (a failed attempt).
+std::shared_ptr<Engine::DownloadHandler> CappedBody(const std::string& url)
+{
+    class Capped : public Engine::MemoryDownloadHandler {
+    public:
+        explicit Capped(std::string url)
+            : Engine::MemoryDownloadHandler(CLRAssetDownloader::MAX_REMOTE_MANIFEST_BYTES), m_url(std::move(url))
+        {
+        }
+        bool ReceiveData(std::span<const std::uint8_t> data) override
+        {
+            if (Engine::MemoryDownloadHandler::ReceiveData(data)) {
+                return true;
+            }
+            CLRLog::Error(clrLogType::AA_Other, "Kodex > 远程资源清单超过 {0} 字节，已中止下载， path: {1}",
+                          {static_cast<std::int64_t>(CLRAssetDownloader::MAX_REMOTE_MANIFEST_BYTES), m_url});
+            return false;
+        }
+
+    private:
+        std::string m_url;
+    };
+    return std::make_shared<Capped>(url);
 }
 
 }  // namespace
@@ -104,7 +131,7 @@ Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
         CombinePath(m_RemoteBasePath, "version_" + version + "/" + CLRConsts::ForceAudioManifestName() + "?v=" + version);
     m_ForceRemoteAssetDic.Clear();
     for (std::int32_t attempt = 0; attempt < CLRConsts::MAX_DOWNLOAD_RETRY; ++attempt) {
-        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT);
+        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
         co_await request.Send();
         if (!*alive) {
             co_return;
@@ -131,7 +158,7 @@ Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
                                                  {CLRText::EscapePathSegment(m_VersionStr), m_RemoteManifestName,
                                                   CSLib::Utility::DateTime::Now().ToString("yyyyMMddHHmmss")}));
     for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
-        Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT);
+        Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
         co_await request.Send();
         if (!*alive) {
             co_return;
@@ -282,6 +309,7 @@ std::int64_t CLRAssetDownloader::CalculateUpdSize()
         present = AddSize(present, record.size);
     }
     m_totalUpSize = AddSize(present, size);
+    m_sizeToDownload = size;
     return size;
 }
 

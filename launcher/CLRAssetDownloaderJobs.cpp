@@ -65,9 +65,16 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
             }
         }
         m_receivedSinceReport += handler->Received() - seen;
+        // The bytes since the last sample count too, or small files would never show.
+        mDownloadedSizeHalfSecond = AddSize(mDownloadedSizeHalfSecond, handler->GetDeltaReceived());
         if (!request->Error().empty()) {
             request->Dispose();
             handler->Discard();
+            if (CLRDownloadHandlerFile::IsStorageExhausted(handler->StorageErrno())) {
+                // Asking again at once, or on the other line, cannot make room on the disk.
+                m_storageFailed = true;
+                break;
+            }
             continue;
         }
         request->Dispose();
@@ -84,6 +91,7 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         if (digest.empty() || !CLRText::EqualsIgnoreCaseAscii(digest, record.HashOrMD5)) {
             // A wrong body is not fetched again at once: it waits for the user's retry.
             handler->Discard();
+            m_storageFailed = m_storageFailed || CLRDownloadHandlerFile::IsStorageExhausted(handler->StorageErrno());
             break;
         }
         // Before the rename, the journal says the name is not to be trusted: killed after the

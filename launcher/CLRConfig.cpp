@@ -138,7 +138,9 @@ void FillRemote(const json& document, CLRAppConfigData& record)
     if (!roots) {
         throw MalformedDocument("版控加载> AppConfig 缺少必需的键 \"HotUpdateUrl\"");
     }
-    if (!roots->is_array() || roots->empty() || (*roots)[0].is_null() || (roots->size() > 1 && (*roots)[1].is_null())) {
+    // Only texts name hosts: a number, a boolean or an object would become a root as its JSON text.
+    if (!roots->is_array() || roots->empty() || !(*roots)[0].is_string() ||
+        (roots->size() > 1 && !(*roots)[1].is_string())) {
         throw MalformedDocument("版控加载> AppConfig 的 \"HotUpdateUrl\" 必须是非空的文本数组");
     }
     const std::string line1 = *TextForm((*roots)[0]);

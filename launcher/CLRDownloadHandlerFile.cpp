@@ -31,12 +31,13 @@ CLRDownloadHandlerFile::CLRDownloadHandlerFile(std::string localFilePath, std::i
         std::filesystem::create_directories(directory, error);
     }
     _stream = ::open(m_partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_errno = _stream < 0 ? errno : 0;
     m_opened = _stream >= 0;
     if (m_opened) {
         m_writer = std::make_unique<CLRFileWriter::Stream>(_stream);
     }
     if (_stream < 0) {
-        LogError("热更新> 无法创建下载文件：" + m_partPath + ": " + std::strerror(errno));
+        LogError("热更新> 无法创建下载文件：" + m_partPath + ": " + std::strerror(m_errno));
     }
 }
 
@@ -184,6 +185,9 @@ void CLRDownloadHandlerFile::CloseStream()
                 LogError("热更新> 写入下载文件失败：" + m_partPath + ": " + m_writer->ErrorText());
             }
             m_writeFailed = m_writer->Failed();
+            if (m_writeFailed) {
+                m_errno = m_writer->ErrorNumber();
+            }
         }
         ::close(_stream);
         _stream = -1;
@@ -191,3 +195,8 @@ void CLRDownloadHandlerFile::CloseStream()
 }
 
 void CLRDownloadHandlerFile::Dispose() { CloseStream(); }
+
+bool CLRDownloadHandlerFile::IsStorageExhausted(int errorNumber)
+{
+    return errorNumber == ENOSPC || errorNumber == EROFS || errorNumber == EDQUOT;
+}

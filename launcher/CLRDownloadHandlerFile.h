@@ -79,6 +79,13 @@ public:
     void CloseStream();
     void Dispose();
 
+    // The errno of a part file that could not be opened or written (after the transfer ended);
+    // 0 when nothing failed.
+    int StorageErrno() const { return m_errno; }
+    // A full or read-only file system: no line and no retry at once will help, the user must
+    // make room.
+    static bool IsStorageExhausted(int errorNumber);
+
 private:
     std::string m_localFilePath;
     std::string m_partPath;
@@ -92,6 +99,7 @@ private:
     bool m_committed = false;
     bool m_writeFailed = false;
     bool m_completed = false;
+    int m_errno = 0;
     // Received bytes not yet handed to the writer.
     std::vector<std::uint8_t> m_pending;
     // Writes and digests the part file's pieces in the background; waited for before the file

@@ -24,6 +24,7 @@ struct CLRFileWriter::State {
     std::atomic<bool> failed{false};
     // Why the write failed; written before `failed` is set, read after it is seen.
     std::string error;
+    int errorNumber = 0;
     // Guarded by the writer's mutex.
     std::size_t outstanding = 0;
     std::vector<std::vector<std::uint8_t>> spares;
@@ -46,6 +47,7 @@ bool WriteAll(State& state, const std::vector<std::uint8_t>& piece)
                 continue;
             }
             // Logged by the owner on the main thread (the log's listeners are not thread-safe).
+            state.errorNumber = errno;
             state.error = std::strerror(errno);
             return false;
         }
@@ -214,6 +216,12 @@ std::string CLRFileWriter::Stream::ErrorText()
 {
     Wait();
     return m_state->failed.load() ? m_state->error : std::string();
+}
+
+int CLRFileWriter::Stream::ErrorNumber()
+{
+    Wait();
+    return m_state->failed.load() ? m_state->errorNumber : 0;
 }
 
 std::string CLRFileWriter::Stream::TakeDigest()

@@ -37,6 +37,8 @@ public:
         bool Failed() const;
         // Why (after Wait); the writer threads never log, so the owner does.
         std::string ErrorText();
+        // The errno of the failed write (after Wait); 0 when none failed.
+        int ErrorNumber();
         // Uppercase MD5 hex of every byte written; after Wait. "" once a write failed.
         std::string TakeDigest();
         // An empty buffer to gather the next piece in (a written one, its capacity kept).

@@ -10,7 +10,9 @@
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
 #include "engine/host/ConsoleLog.h"
+#include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/WebUrl.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRAssetDownloader.h"
@@ -115,6 +117,13 @@ std::int32_t CLRUpdateMgr::CheckAvailableSpace() const
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(*freeMiB, 0, kMax));
 }
 
+std::int64_t CLRUpdateMgr::CheckAvailableBytes() const
+{
+    const std::optional<std::int64_t> freeBytes = Engine::StorageSpace::FreeBytes(Engine::Application::PersistentDataPath());
+    // As above: storage that cannot be asked does not block the update.
+    return freeBytes ? std::max<std::int64_t>(*freeBytes, 0) : std::numeric_limits<std::int64_t>::max();
+}
+
 void CLRUpdateMgr::StartOnHost(Engine::Routine routine)
 {
     CLRClient* host = CLRClient::Instance();
@@ -189,12 +198,26 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
 
     const std::string url = ConfigUrl();
     const int attempts = CLRConsts::MAX_DOWNLOAD_RETRY;
+    if (std::string why; !Engine::WebUrl::Parse(url, why)) {
+        // A package without its endpoint: nothing to ask, and never a host it does not name.
+        Engine::ConsoleLog::Error("版控加载> 版控地址无效，请检查构建设置 versionUrl：" + why);
+        ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), Guarded(&CLRUpdateMgr::LoadConfig),
+                   CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
+                   CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL);
+        co_return;
+    }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         Engine::ConsoleLog::Info("版控地址 =" + url);
-        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT);
+        // Refused while it arrives once past the parser's limit, instead of held whole first.
+        auto received = std::make_shared<Engine::MemoryDownloadHandler>(CLRJsonData::kMaxBytes);
+        Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT, received);
         co_await request.Send();
         if (!*alive) {
             co_return;
+        }
+        if (received->LimitExceeded()) {
+            Engine::ConsoleLog::Error("版控加载> 版控文件超过 " + std::to_string(CLRJsonData::kMaxBytes) +
+                                      " 字节，已中止下载：serverUrl = " + url);
         }
         if (!request.Error().empty()) {
             Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败：" + request.Error() + " serverUrl = " + url);

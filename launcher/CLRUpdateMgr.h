@@ -56,6 +56,9 @@ public:
 
     // Free mebibytes of the external storage (P's file system).
     std::int32_t CheckAvailableSpace() const;
+    // The same in bytes, which the free-space check compares (a need under 1 MiB counts too);
+    // the largest value when the storage cannot be asked.
+    std::int64_t CheckAvailableBytes() const;
     // s_SelectedCDN, set first to line 1 when empty.
     static std::string GetRemoteRoot();
     static std::string GetDisplaySizeStr(float size);
@@ -108,7 +111,7 @@ private:
     // An action that runs `step` on this manager only while it is alive.
     CSLib::Utility::Action<> Guarded(void (CLRUpdateMgr::*step)());
     void OnPreviewSize(std::int64_t size);
-    void OnProgress(std::int64_t downloaded, std::int64_t total);
+    void OnProgress(float fraction);
     void CompleteUpdate(bool downloaded);
     // Hands the downloader to a routine that drops it a frame later: completion is raised from
     // inside the downloader's own callback, and the loader drops this manager in its handler.

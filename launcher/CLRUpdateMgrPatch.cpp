@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr std::int64_t kBytesPerMiB = 1048576;
-
 // Keeps a retired downloader until the next frame, so the call that retired it can return into it.
 Engine::Routine DropNextFrame(std::unique_ptr<CLRAssetDownloader> downloader)
 {
@@ -75,6 +73,8 @@ void CLRUpdateMgr::PatchAssets()
     }
     CLRAssetDownloader& downloader = *mAssetDownloader;
     downloader.isCLR = true;
+    // Every dialog of the launcher carries the same title.
+    downloader.alertTitle = CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT;
     downloader.init(GetRemoteRoot() + "/Kodex/", CacheCLRDir(), CLRConsts::PersistKodexManifestPath(),
                     CLRConsts::TempKodexManifestPath(), remote.CSVersion, CLRConsts::DefaultManifestName(),
                     CLRAssetType::ab);
@@ -97,12 +97,15 @@ void CLRUpdateMgr::OnPreviewSize(std::int64_t size)
 
 void CLRUpdateMgr::CheckFinish()
 {
-    if (totalSize <= 0) {
+    // A version that only removes files downloads nothing and must still run, or its stale
+    // files would stay for good behind the newly recorded version.
+    const bool deletions = mAssetDownloader && mAssetDownloader->QueuedDeletions() > 0;
+    if (totalSize <= 0 && !deletions) {
         Engine::ConsoleLog::Info("热更新> 检查Kodex和AB和音频无更新，直接进入游戏");
         OnNoResourceUpdated();
         return;
     }
-    if (CheckAvailableSpace() < totalSize / kBytesPerMiB) {
+    if (CheckAvailableBytes() < totalSize) {
         Engine::ConsoleLog::Info("热更新> 设备存储空间不足{0}", totalSize);
         const std::string msg =
             CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, GetDisplaySizeStr(static_cast<float>(totalSize)));
@@ -130,18 +133,20 @@ void CLRUpdateMgr::StartUpdate()
     downloader.SetAlreadyGetSize(true);
     downloader.Start(Guarded(&CLRUpdateMgr::OnResourceUpdated),
                      CLRAssetDownloader::DowloadProgress(
-                         this, [this, alive = m_alive](float, std::int64_t downloaded, std::int64_t total, std::int64_t) {
+                         this, [this, alive = m_alive](float fraction, std::int64_t, std::int64_t, std::int64_t) {
                              if (*alive) {
-                                 OnProgress(downloaded, total);
+                                 OnProgress(fraction);
                              }
                          }),
                      CLRAssetDownloader::DowloadCancel(), Guarded(&CLRUpdateMgr::OnDownloadFailed));
 }
 
-void CLRUpdateMgr::OnProgress(std::int64_t downloaded, std::int64_t total)
+// The verified share of this run's bytes: it moves with every finished file and never goes
+// back after a failed attempt (received bytes of an attempt that fails are not in it).
+void CLRUpdateMgr::OnProgress(float fraction)
 {
     if (LoadingUI* screen = LoadingUI::Instance()) {
-        screen->SetProgress(static_cast<float>(downloaded), static_cast<float>(total));
+        screen->SetProgress(fraction, 1.0f);
     }
 }
 

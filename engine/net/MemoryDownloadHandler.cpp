@@ -15,11 +15,18 @@ constexpr std::uint64_t kMaxReserve = 16ull * 1024 * 1024;
 void MemoryDownloadHandler::ReceiveContentLength(std::uint64_t contentLength)
 {
     m_contentLength = contentLength;
+    if (m_maxBytes && contentLength > *m_maxBytes) {
+        return;  // refused at the first chunk; nothing reserved for it
+    }
     m_bytes.reserve(static_cast<std::size_t>(std::min(contentLength, kMaxReserve)));
 }
 
 bool MemoryDownloadHandler::ReceiveData(std::span<const std::uint8_t> data)
 {
+    if (m_maxBytes && ((m_contentLength && *m_contentLength > *m_maxBytes) || data.size() > *m_maxBytes - m_bytes.size())) {
+        m_limitExceeded = true;
+        return false;
+    }
     m_bytes.insert(m_bytes.end(), data.begin(), data.end());
     return true;
 }

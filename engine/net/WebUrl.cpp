@@ -97,6 +97,32 @@ std::optional<std::string> FilePath(std::string_view fileUrl, std::string& error
     return path;
 }
 
+// The host of a network URL ("https://user@host:443/a" -> "host"); empty when the authority
+// names none. A transport given "https:///3091/a" would take the path's first segment for a
+// host (3091 = 0.0.12.19): such a URL must never leave the process.
+std::string_view HostOf(std::string_view networkUrl)
+{
+    std::string_view authority = networkUrl.substr(networkUrl.find("://") + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        return close == std::string_view::npos ? std::string_view{} : authority.substr(1, close - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+std::optional<WebUrl> NetworkUrl(std::string location, std::string& error)
+{
+    if (HostOf(location).empty()) {
+        error = "URL names no host: " + location;
+        return std::nullopt;
+    }
+    return WebUrl{WebUrl::Kind::Network, std::move(location), {}};
+}
+
 }  // namespace
 
 std::optional<WebUrl> WebUrl::Parse(std::string_view url, std::string& error)
@@ -108,10 +134,10 @@ std::optional<WebUrl> WebUrl::Parse(std::string_view url, std::string& error)
     }
     std::optional<std::string> scheme = SchemeOf(url);
     if (!scheme) {
-        return WebUrl{Kind::Network, "https://" + std::string(url), {}};
+        return NetworkUrl("https://" + std::string(url), error);
     }
     if (*scheme == "http" || *scheme == "https") {
-        return WebUrl{Kind::Network, std::string(url), {}};
+        return NetworkUrl(std::string(url), error);
     }
     if (*scheme == "file") {
         std::optional<std::string> path = FilePath(url, error);

@@ -24,8 +24,9 @@ struct WebUrl {
     // PackageEntry: the entry's name inside the package.
     std::string entry;
 
-    // Absent, with a reason in `error`, for an empty URL, an unsupported scheme, a file URL of
-    // another host, a package URL without "!" or without an entry, or a path with a NUL.
+    // Absent, with a reason in `error`, for an empty URL, a network URL without a host
+    // ("https:///a", "/a"), an unsupported scheme, a file URL of another host, a package URL
+    // without "!" or without an entry, or a path with a NUL.
     static std::optional<WebUrl> Parse(std::string_view url, std::string& error);
 };
 

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -64,20 +66,31 @@ std::optional<std::uint64_t> StorageSpace::FreeBytesFromSystem(const std::string
     return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
-std::optional<std::int64_t> StorageSpace::FreeMiB(const std::string& path)
+std::optional<std::int64_t> StorageSpace::FreeBytes(const std::string& path)
 {
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    constexpr std::int64_t kMaxMiB = std::numeric_limits<std::int64_t>::max() / kMiB;
     if (std::optional<std::int64_t> fixed = OverrideMiB()) {
-        return fixed;
+        return std::min(*fixed, kMaxMiB) * kMiB;
     }
     if (std::optional<std::int64_t> fixed = FromVariable()) {
-        return fixed;
+        return std::min(*fixed, kMaxMiB) * kMiB;
     }
     const std::optional<std::uint64_t> bytes = FreeBytesFromSystem(path);
     if (!bytes) {
         ConsoleLog::Error("free space of the storage holding {0} is unknown: {1}", path, std::strerror(errno));
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(*bytes / (1024 * 1024));
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(*bytes, std::numeric_limits<std::int64_t>::max()));
+}
+
+std::optional<std::int64_t> StorageSpace::FreeMiB(const std::string& path)
+{
+    const std::optional<std::int64_t> bytes = FreeBytes(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return *bytes / (1024 * 1024);
 }
 
 void StorageSpace::SetOverrideMiB(std::optional<std::int64_t> freeMiB)

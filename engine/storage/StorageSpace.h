@@ -22,6 +22,9 @@ public:
 
     // Whole mebibytes, rounded down; absent (logged) when the storage cannot be asked.
     static std::optional<std::int64_t> FreeMiB(const std::string& path);
+    // The same in bytes (an override of N MiB is N * 1048576 bytes): a need below one MiB is
+    // compared against what is really free.
+    static std::optional<std::int64_t> FreeBytes(const std::string& path);
     // The free bytes as the operating system reports them; ignores the overrides.
     static std::optional<std::uint64_t> FreeBytesFromSystem(const std::string& path);
 

@@ -132,8 +132,10 @@ TEST_F(CLRConfigTest, MalformedRemoteShapesFailClearly)
         const char* value;
     };
     for (const Case& c : {Case{"HotUpdateUrl", "[]"}, Case{"HotUpdateUrl", R"("cdn.example")"}, Case{"HotUpdateUrl", "[null]"},
-                          Case{"HotUpdateUrl", R"(["a", null])"}, Case{"Extra", "[1]"}, Case{"Extra", R"("text")"},
-                          Case{"Extra", "5"}}) {
+                          Case{"HotUpdateUrl", R"(["a", null])"}, Case{"HotUpdateUrl", "[3091]"},
+                          Case{"HotUpdateUrl", "[true]"}, Case{"HotUpdateUrl", R"([{"host": "a"}])"},
+                          Case{"HotUpdateUrl", R"(["a", 2])"}, Case{"HotUpdateUrl", R"([["a"]])"},
+                          Case{"Extra", "[1]"}, Case{"Extra", R"("text")"}, Case{"Extra", "5"}}) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         CLRConsts::ResetState();
         Log().errors.clear();

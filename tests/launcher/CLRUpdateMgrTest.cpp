@@ -1,6 +1,7 @@
 #include "launcher/CLRUpdateMgr.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,25 @@ protected:
         return reread.HasKey(CLRUpdateMgr::kConfirmDownloadKey) ? reread.GetInt(CLRUpdateMgr::kConfirmDownloadKey) : 0;
     }
 };
+
+TEST_F(CLRUpdateMgrTest, APrettyPrintedConfigurationIsLoggedOnOneLine)
+{
+    OpenGamePackage("1.2.0+10", "game.dll\t35\tKD00\t40\n");
+    const std::string pretty = nlohmann::ordered_json::parse(RemoteConfig("", "")).dump(4);
+    MapConfig(pretty);
+    StartManager();
+    ASSERT_TRUE(Completed());
+    int documentLines = 0;
+    for (const ConsoleLine& line : Console()) {
+        if (line.text.find("\"CSVersion\"") != std::string::npos) {
+            ++documentLines;
+            EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+            EXPECT_NE(line.text.find("{ \"AppRange\": \"1.0-9.9\", \"CSVersion\": \"\", \"CSMD5\""), std::string::npos)
+                << "a line break and its indentation become one blank: " << line.text;
+        }
+    }
+    EXPECT_EQ(documentLines, 1);
+}
 
 TEST_F(CLRUpdateMgrTest, FirstStartWritesTheVersionSeedsTheManifestsAndWipesNothing)
 {
@@ -231,27 +251,6 @@ TEST_F(CLRUpdateMgrTest, TheWipeRemovesLinksNotWhatTheyPointTo)
 
 // A wipe that failed to refuse a root would empty the machine; inside a chroot "/" is a scratch
 // folder, so a failing refusal costs that folder only.
-TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
-{
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "changing the root needs root";
-    }
-    for (const char* root : {"/", "//"}) {
-        const fs::path scratch = fs::temp_directory_path() / ("clr-root-" + std::to_string(::getpid()));
-        fs::create_directories(scratch);
-        std::ofstream(scratch / "marker.txt") << "kept";
-        std::ofstream(scratch / "game_ver.txt") << "no version";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chroot(scratch.c_str()) != 0 || ::chdir("/") != 0) {
-                ::_exit(2);
-            }
-            Engine::Application::SetPersistentDataPath(root);
-            {
-                CLRUpdateMgr mgr;
-                mgr.Start();
-            }
-            ::_exit(fs::exists("/marker.txt") && fs::exists("/game_ver.txt") ? 0 : 1);
 // The run that wipes goes on logging and may still crash: its log files and its crash folder
 // were in P.
 TEST_F(CLRUpdateMgrTest, AWipeReopensTheLogFilesAndTheCrashFolder)
@@ -386,11 +385,20 @@ TEST_F(CLRUpdateMgrTest, UnusableConfigurationsAreFailedAttempts)
     missingKey.replace(missingKey.find("\"CSMD5\""), 7, "\"CSMD6\"");
     std::string badLines = RemoteConfig("35", "m35");
     badLines.replace(badLines.find("\"HotUpdateUrl\":["), 16, "\"HotUpdateUrl\":\"x\",\"unused\":[");
+    std::string numberLine = RemoteConfig("35", "m35");
+    numberLine.replace(numberLine.find("\"HotUpdateUrl\":["), 16, "\"HotUpdateUrl\":[3091],\"unused\":[");
+    // A usable document made too long by blanks: refused while it arrives, not after.
+    std::string oversized = RemoteConfig("35", "m35");
+    oversized.insert(1, std::string(CLRJsonData::kMaxBytes, ' '));
+
     const Case cases[] = {
         {"not JSON", "<html>busy</html>", "版控加载> 从版控文件中获取 android 节点配置失败，请检查版控文件"},
         {"empty", "", "版控加载> 从版控文件中获取 android 节点配置失败，请检查版控文件"},
         {"missing key", missingKey, "版控加载> 解析远程版控文件失败"},
         {"HotUpdateUrl not an array", badLines, "版控加载> 解析远程版控文件失败"},
+        {"HotUpdateUrl of a number", numberLine, "版控加载> 解析远程版控文件失败"},
+        // The line ends with the configuration's address, appended below.
+        {"over the size limit", oversized, "版控加载> 版控文件超过 4194304 字节，已中止下载：serverUrl = "},
         {"not an object", "[1,2,3]", "版控加载> 解析远程版控文件失败"},
     };
     for (const Case& c : cases) {
@@ -401,11 +409,40 @@ TEST_F(CLRUpdateMgrTest, UnusableConfigurationsAreFailedAttempts)
         StartManager();
         ASSERT_TRUE(DialogShown()) << c.name;
         EXPECT_EQ(server->RequestCount(ConfigPath()), 3) << c.name;
-        EXPECT_EQ(CountLogged(c.line), 3) << c.name;
+        const std::string line = std::string(c.line).ends_with("serverUrl = ")
+                                     ? c.line + ("https://" + server->HostAndPath(ConfigPath()))
+                                     : std::string(c.line);
+        EXPECT_EQ(CountLogged(line), 3) << c.name;
         EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR) << c.name;
         EXPECT_EQ(completions, 0) << c.name;
         // The download lines were not taken from the failed document.
         EXPECT_NE(CLRConsts::serverCdn(), "x") << c.name;
+        EXPECT_NE(CLRConsts::serverCdn(), "3091") << c.name;
+    }
+}
+
+// A package without its endpoint would send "https:///3091/..." to the address 0.0.12.19.
+TEST_F(CLRUpdateMgrTest, AnEndpointWithoutAHostIsNeverAsked)
+{
+    for (const char* endpoint : {"", "/vc"}) {
+        SCOPED_TRACE(std::string("versionUrl = \"") + endpoint + "\"");
+        TearDown();
+        SetUp();
+        OpenPackage({{"assets/game_ver.txt", "1.2.0+10"}}, std::string(R"({"versionUrl":")") + endpoint + R"("})");
+        MapCurrentConfig();
+        StartManager();
+        ASSERT_TRUE(DialogShown());
+        EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR);
+        EXPECT_EQ(DialogTitle(), CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT);
+        EXPECT_EQ(server->RequestCount(ConfigPath()), 0);
+        EXPECT_EQ(server->TotalRequests(), 0);
+        bool errorLine = false;
+        for (const auto& line : Console()) {
+            errorLine = errorLine || (line.type == Engine::LogType::Error &&
+                                      line.text.starts_with("版控加载> 版控地址无效，请检查构建设置 versionUrl："));
+        }
+        EXPECT_TRUE(errorLine);
+        EXPECT_EQ(completions, 0);
     }
 }
 

@@ -32,6 +32,7 @@ protected:
         Engine::PlayerLoop::Instance().AddStageHandler(Engine::FrameStage::Update, CSLib::Utility::Delegate<>(this, [this] {
             const CLRAssetDownloader* downloader = manager ? manager->mAssetDownloader.get() : nullptr;
             if (downloader != nullptr) {
+                fills.push_back(ProgressFill());
                 maxInFlight = std::max(maxInFlight, downloader->DownloadsInFlight());
                 if (downloader->DownloadsInFlight() > 0 && !sawTransfer) {
                     sawTransfer = true;
@@ -74,6 +75,8 @@ protected:
         return names;
     }
 
+    // The bar's fill in every frame a downloader runs.
+    std::vector<float> fills;
     std::size_t maxInFlight = 0;
     int confirmDownloadAtFirstTransfer = 0;
     bool sawTransfer = false;
@@ -188,6 +191,7 @@ TEST_F(LauncherUpdateFlowTest, ACorruptFileOnLineOneIsFetchedFromLineTwoAfterRet
     StartManager();
     ASSERT_TRUE(DialogShown());
     EXPECT_EQ(DialogMessage(), CLRUpdateString::APP_DOWNLOAD_RETRY);
+    EXPECT_EQ(DialogTitle(), CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT);
     EXPECT_EQ(OkLabel(), "重试");
     EXPECT_EQ(CancelLabel(), "退出");
     EXPECT_EQ(CLRUpdateMgr::s_SelectedCDN, Line(2));
@@ -255,19 +259,81 @@ TEST_F(LauncherUpdateFlowTest, TooLittleFreeSpaceEndsInTheStorageDialog)
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
 }
 
-TEST_F(LauncherUpdateFlowTest, LessThanAWholeMebibyteNeedsNoFreeSpace)
+// Free space is compared in bytes: an update under one MiB needs its bytes free as well.
+TEST_F(LauncherUpdateFlowTest, AnUpdateUnderAMebibyteStillNeedsItsBytesFree)
 {
-    Installed("34", {});
+    struct Case {
+        std::int64_t freeMiB;
+        bool fits;
+    };
+    const std::string body(1048575, 'y');
+    for (const Case& each : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(each.freeMiB);
+        TearDown();
+        SetUp();
+        Installed("34", {});
+        OpenGamePackage("1.2.0+10");
+        MapConfig(RemoteConfig("35", "m35"));
+        MapKodex(1, "35", {{"almost.dll", body}});
+        Engine::StorageSpace::SetOverrideMiB(each.freeMiB);
+
+        StartManager();
+        if (each.fits) {
+            ASSERT_TRUE(Completed());
+            EXPECT_EQ(ReadFile(KodexFile("almost.dll")), body);
+            EXPECT_TRUE(Logged("热更新> Kodex有更新,开始更新！1048575"));
+        } else {
+            ASSERT_TRUE(DialogShown());
+            EXPECT_EQ(DialogMessage(), CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, "1024.0KB"));
+            EXPECT_TRUE(Logged("热更新> 设备存储空间不足1048575"));
+            EXPECT_EQ(server->RequestCount(KodexPath(1, "35", "almost.dll")), 0);
+        }
+    }
+}
+
+// A version that only removes files downloads nothing and still removes them, before the new
+// version is recorded (the loader would otherwise keep preferring the stale files in P).
+TEST_F(LauncherUpdateFlowTest, AVersionThatOnlyRemovesFilesRemovesThem)
+{
+    Installed("34", {{"game.dll", "game"}, {"gone1.dll", "g1"}, {"sub/gone2.dll", "g2"}});
     OpenGamePackage("1.2.0+10");
     MapConfig(RemoteConfig("35", "m35"));
-    const std::string body(1048575, 'y');
-    MapKodex(1, "35", {{"almost.dll", body}});
-    Engine::StorageSpace::SetOverrideMiB(0);
+    MapKodex(1, "35", {{"game.dll", "game"}});
 
     StartManager();
     ASSERT_TRUE(Completed());
-    EXPECT_EQ(ReadFile(KodexFile("almost.dll")), body);
-    EXPECT_TRUE(Logged("热更新> Kodex有更新,开始更新！1048575"));
+    EXPECT_FALSE(Exists(KodexFile("gone1.dll")));
+    EXPECT_FALSE(Exists(KodexFile("sub/gone2.dll")));
+    EXPECT_EQ(ReadFile(KodexFile("game.dll")), "game");
+    EXPECT_EQ(LocalManifestNames(), (std::vector<std::string>{"game.dll"}));
+    EXPECT_EQ(server->RequestCount(KodexPath(1, "35", "game.dll")), 0);
+    EXPECT_TRUE(Logged("热更新> 检查Kodex 大小0"));
+    EXPECT_TRUE(Logged("热更新> 更新结束"));
+    ASSERT_TRUE(CLRConfig::ParseLocalAppConfig(ReadFile(InP("AppConfig.txt"))));
+    EXPECT_EQ(CLRConfig::LocalAppConfigData().CSVersion, "35");
+}
+
+// The bar shows the verified share of the bytes this run fetches: a large file already present
+// does not hold it near 0 until the game is entered.
+TEST_F(LauncherUpdateFlowTest, TheBarFillsWithTheFilesThisRunFetches)
+{
+    const std::string present(400000, 'p');
+    Installed("34", {{"present.dll", present}});
+    OpenGamePackage("1.2.0+10");
+    MapConfig(RemoteConfig("35", "m35"));
+    Files remote = {{"present.dll", present}};
+    for (int i = 1; i <= 8; ++i) {
+        remote.emplace_back("new" + std::to_string(i) + ".dll", std::string(2000 * i, static_cast<char>('a' + i)));
+    }
+    MapKodex(1, "35", remote);
+
+    StartManager();
+    ASSERT_TRUE(Completed());
+    ASSERT_FALSE(fills.empty());
+    EXPECT_FLOAT_EQ(fills.front(), 0.0f);
+    EXPECT_TRUE(std::ranges::is_sorted(fills));
+    // Full when the phase ends, not held at the share of the files already present.
+    EXPECT_FLOAT_EQ(ProgressFill(), 1.0f);
 }
 
 TEST_F(LauncherUpdateFlowTest, APathTraversingManifestNameIsDropped)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,40 @@ TEST(MemoryDownloadHandlerTest, UnknownLengthAndAHugeAnnouncedLength)
     claimed.ReceiveContentLength(1ull << 40);
     EXPECT_EQ(claimed.ContentLength(), 1ull << 40);
     EXPECT_LT(claimed.Bytes().capacity(), 1ull << 30);
+}
+
+TEST(MemoryDownloadHandlerTest, ALimitRefusesTheBodyAsItPassesIt)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> announced;
+        std::vector<std::string> chunks;
+        std::size_t accepted;  // chunks taken before the refusal (all of them: none refused)
+    };
+    const Case cases[] = {
+        {"exactly the limit", std::nullopt, {"abcd", "ef"}, 2},
+        {"one byte over in the second chunk", std::nullopt, {"abcd", "efg"}, 1},
+        {"one chunk over", std::nullopt, {"abcdefg"}, 0},
+        {"announced over, refused at once", 7, {"a"}, 0},
+        {"announced within", 6, {"abc", "def"}, 2},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Engine::MemoryDownloadHandler handler(6);
+        if (item.announced) {
+            handler.ReceiveContentLength(*item.announced);
+        }
+        std::size_t accepted = 0;
+        for (const std::string& chunk : item.chunks) {
+            if (!handler.ReceiveData(Span(chunk))) {
+                break;
+            }
+            ++accepted;
+        }
+        EXPECT_EQ(accepted, item.accepted);
+        EXPECT_EQ(handler.LimitExceeded(), item.accepted < item.chunks.size());
+        EXPECT_LE(handler.Bytes().size(), 6u);
+    }
 }
 
 TEST(MemoryDownloadHandlerTest, TextDropsOnlyALeadingByteOrderMark)

@@ -24,6 +24,8 @@ TEST(WebUrlTest, KindsAndLocations)
         {"cdn.example.com/config.json", WebUrl::Kind::Network, "https://cdn.example.com/config.json", ""},
         {"127.0.0.1:8443/a", WebUrl::Kind::Network, "https://127.0.0.1:8443/a", ""},
         {"localhost:80", WebUrl::Kind::Network, "https://localhost:80", ""},
+        {"https://user@cdn.example.com:8443/a", WebUrl::Kind::Network, "https://user@cdn.example.com:8443/a", ""},
+        {"https://[::1]:8443/a", WebUrl::Kind::Network, "https://[::1]:8443/a", ""},
         {"file:///data/a%20b.txt", WebUrl::Kind::File, "/data/a b.txt", ""},
         {"file://localhost/data/a.txt", WebUrl::Kind::File, "/data/a.txt", ""},
         {"file:///data/100%", WebUrl::Kind::File, "/data/100%", ""},
@@ -58,6 +60,13 @@ TEST(WebUrlTest, UnusableUrlsGiveAReason)
         {"jar:http://host/a.apk!/a", "Package URL must name a local file"},
         {"jar:file:///a.apk", "Package URL has no \"!\""},
         {"jar:file:///a.apk!/", "Package URL names no entry"},
+        // Without a host a transport would read the path's first segment as one (3091 = 0.0.12.19).
+        {"https:///3091/1/1.2.0/config.json", "URL names no host"},
+        {"http://", "URL names no host"},
+        {"https://user@:443/a", "URL names no host"},
+        {"https://[]/a", "URL names no host"},
+        {"/3091/config.json", "URL names no host"},
+        {"?v=1", "URL names no host"},
     };
     for (const Case& item : cases) {
         std::string error;
