@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cslib/utility/Utf8.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiButton.h"
@@ -21,16 +22,17 @@ bool Shows(const Engine::ObjectRef<T>& ref)
     return target != nullptr && target->Owner().ActiveInHierarchy();
 }
 
-std::string TextOf(const Engine::ObjectRef<UiText>& ref)
+// What a person reads on the text: rich-text markup (<size=26>, <color=#FF0000>) is not shown.
+std::string Visible(const UiText* text)
 {
-    const UiText* text = ref.Get();
-    return text != nullptr ? text->Text() : std::string();
+    return text != nullptr ? CSLib::Utility::Utf8::Encode(text->VisibleText()) : std::string();
 }
+
+std::string TextOf(const Engine::ObjectRef<UiText>& ref) { return Visible(ref.Get()); }
 
 std::string TextOf(const Engine::Transform* transform)
 {
-    const UiText* text = transform != nullptr ? transform->Owner().GetComponent<UiText>() : nullptr;
-    return text != nullptr ? text->Text() : std::string();
+    return Visible(transform != nullptr ? transform->Owner().GetComponent<UiText>() : nullptr);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ LoadingScreenView LoadingScreenView::Read(const LoadingUI& screen)
 {
     LoadingScreenView view;
     if (Shows(screen.uiTip)) {
-        view.tip = screen.uiTip.Get()->Text();
+        view.tip = TextOf(screen.uiTip);
     }
     if (Shows(screen.uiProgressBar)) {
         view.progress = screen.uiProgressBar.Get()->FillAmount();

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+
 #include "player/PlayerExit.h"
 
 namespace {
@@ -15,9 +17,22 @@ constexpr const char* kFooter = R"(Environment:
   XDG_CONFIG_HOME        stored settings default to $XDG_CONFIG_HOME/pelago/<applicationId>/settings.json
                          (else ~/.config/...)
 
-Exit status: 0 the game was entered and ended or quit; 1 other failures (command line, data
-directory, the run ended before the game was entered); 2 the package is missing or broken;
-3 quit was chosen in a dialog; 4 a dialog waited and no answer was left.)";
+Exit status: 0 the game was entered and ended or quit (Ctrl-C in the game included); 1 other
+failures (command line, data directory, settings file, the run ended before the game was entered,
+a start scene without a loading screen that ran out its idle limit headless); 2 the package is
+missing or broken; 3 quit was chosen in a dialog; 4 a dialog waited and no answer was left (Ctrl-D
+at the prompt included); 130 Ctrl-C before the game was entered.)";
+
+// A count of frames: digits only, at least 1 (a run of no frames shows and decides nothing).
+std::optional<std::int64_t> FrameCount(const std::string& text)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || text[0] == '-' || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -31,7 +46,7 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
     PlayerOptions options;
     std::string dataDir;
     std::string settingsFile;
-    std::int64_t frames = 0;
+    std::string frames;
     app.add_option("PACKAGE", options.packagePath, "the application package (a zip archive with app.json)")->required();
     CLI::Option* dataDirOption =
         app.add_option("--data-dir", dataDir, "the persistent data directory (created 0700 when missing)")
@@ -42,8 +57,7 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
     app.add_flag("--headless", options.headless, "tell the game that nothing is drawn for a person to see");
     app.add_flag("--virtual-clock", options.virtualClock,
                  "run frames on a virtual clock (1/60 s each, no waiting) instead of real time");
-    CLI::Option* framesOption =
-        app.add_option("--frames", frames, "stop after this many frames")->check(CLI::PositiveNumber)->type_name("N");
+    CLI::Option* framesOption = app.add_option("--frames", frames, "stop after this many frames (1 or more)")->type_name("N");
     app.add_option("--answer", options.answers,
                    "answer the next dialog with this button: its label text, its name (btnOK) or its number; "
                    "repeat for later dialogs")
@@ -52,6 +66,12 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
     app.add_flag("--answers-from-stdin", options.answersFromStdin,
                  "when the --answer values are used up, read answers from standard input one per line even when it "
                  "is no terminal (another program answering the dialogs)");
+    bool quiet = false;
+    bool verbose = false;
+    CLI::Option* quietOption =
+        app.add_flag("--quiet", quiet, "only warnings and errors on standard error (the log files keep everything)");
+    app.add_flag("--verbose", verbose, "warnings and errors on standard error also show the code that wrote them")
+        ->excludes(quietOption);
 
     try {
         app.parse(argc, argv);
@@ -67,7 +87,15 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
         options.settingsFile = settingsFile;
     }
     if (framesOption->count() > 0) {
-        options.frames = frames;
+        options.frames = FrameCount(frames);
+        if (!options.frames) {
+            err << "pelago-player: --frames takes a whole number of frames, 1 or more, not \"" << frames << "\"\n"
+                << "Run with --help for more information.\n";
+            return {std::nullopt, PlayerExit::kFailure};
+        }
     }
+    options.logDetail = quiet     ? PlayerOptions::LogDetail::Quiet
+                        : verbose ? PlayerOptions::LogDetail::Verbose
+                                  : PlayerOptions::LogDetail::Normal;
     return {std::move(options), 0};
 }

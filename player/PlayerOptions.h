@@ -8,9 +8,12 @@
 
 // What the player was asked to run, from its command line:
 //
-//   pelago-player PACKAGE [--data-dir DIR] [--headless] [--virtual-clock] [--frames N]
-//                 [--answer VALUE]... [--settings FILE]
+//   pelago-player PACKAGE [--data-dir DIR] [--settings FILE] [--headless] [--virtual-clock]
+//                 [--frames N] [--answer VALUE]... [--answers-from-stdin] [--quiet | --verbose]
 struct PlayerOptions {
+    // How much of the log reaches standard error (the log files under P/Log always get it all).
+    enum class LogDetail { Quiet, Normal, Verbose };
+
     std::string packagePath;
     std::optional<std::string> dataDir;       // P; default under the user's data home
     std::optional<std::string> settingsFile;  // stored player settings; default outside P
@@ -19,6 +22,7 @@ struct PlayerOptions {
     std::optional<std::int64_t> frames;
     std::vector<std::string> answers;  // dialog answers, used in order
     bool answersFromStdin = false;     // read later answers from stdin even when it is no terminal
+    LogDetail logDetail = LogDetail::Normal;
 };
 
 // The options, or the exit status to end with (0 after --help, non-zero for a bad command line,

@@ -4,7 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneManager.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/Time.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiButton.h"
@@ -15,8 +15,8 @@
 using CSLib::Utility::Delegate;
 
 PlayerSession::PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err,
-                             bool logsShareTheTerminal)
-    : m_options(options), m_terminal(terminal), m_err(err), m_logsShareTheTerminal(logsShareTheTerminal)
+                             Console console)
+    : m_options(options), m_terminal(terminal), m_err(err), m_console(std::move(console))
 {
 }
 
@@ -27,9 +27,6 @@ int PlayerSession::Run()
     // Between frames the loop sleeps until the next frame is due or a transfer has data.
     loop.SetIdleWaiter([](std::chrono::microseconds maxWait) { Engine::WebRequestManager::WaitForNetwork(maxWait); });
     loop.AddStageHandler(Engine::FrameStage::Drawing, Delegate<>(this, &PlayerSession::OnDrawing));
-    if (m_logsShareTheTerminal) {
-        Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(this, &PlayerSession::OnConsoleLine));
-    }
 
     int status = PlayerExit::kOk;
     const std::string startScene = Engine::SceneLoader::StartScenePath();
@@ -47,9 +44,6 @@ int PlayerSession::Run()
 
     Engine::WebRequestManager::Shutdown();
     Engine::SceneLoader::CancelAll();
-    if (m_logsShareTheTerminal) {
-        Engine::ConsoleLog::ClearHandler();
-    }
     // Every scene and its behaviours end with their destruction steps; stage handlers go too.
     loop.Reset();
     return status;
@@ -57,6 +51,14 @@ int PlayerSession::Run()
 
 int PlayerSession::ExitStatus() const
 {
+    if (m_interrupted) {
+        return GameEntered() ? PlayerExit::kOk : PlayerExit::kInterrupted;
+    }
+    if (m_idleLimitReached) {
+        m_err << "pelago-player: ended after " << kIdleLimitSeconds
+              << " s headless: the start scene shows no loading screen, so no launcher runs\n";
+        return PlayerExit::kFailure;
+    }
     if (m_noAnswer) {
         return PlayerExit::kNoAnswer;
     }
@@ -81,26 +83,76 @@ void PlayerSession::OnSceneLoaded(Engine::Scene& scene)
         m_enteredScene = scene.Name();
         m_terminal.Finish();
         m_terminal.Line("entered the game: scene " + scene.Name());
+        if (!m_options.headless) {
+            // The game runs until it quits by itself, which a game without a person may never do.
+            SayHowToQuit();
+        }
     }
 }
 
-void PlayerSession::OnConsoleLine(const std::string& text, const std::string& stackTrace, Engine::LogType type)
+void PlayerSession::SayHowToQuit()
 {
-    m_terminal.ClearProgressLine();
-    Engine::ConsoleLog::WriteDefault(type, text, stackTrace);
+    if (!m_saidHowToQuit) {
+        m_saidHowToQuit = true;
+        m_terminal.Line("Ctrl-C to quit");
+    }
+}
+
+// A start scene without the loading screen runs no launcher: nothing in it ends the run, and on
+// the virtual clock the loop would spin a core for ever.
+void PlayerSession::WatchTheStartScene()
+{
+    if (GameEntered() || LoadingUI::Instance() != nullptr) {
+        m_noLoadingScreenSince.reset();
+        return;
+    }
+    const double now = Engine::Time::UnscaledTimeSinceStartExact();
+    if (!m_noLoadingScreenSince) {
+        m_noLoadingScreenSince = now;
+    }
+    if (!m_warnedNoLoadingScreen && now - *m_noLoadingScreenSince >= kNoLoadingScreenGraceSeconds) {
+        m_warnedNoLoadingScreen = true;
+        m_terminal.ClearProgressLine();
+        m_err << "pelago-player: warning: the start scene shows no loading screen (LoadingUI), so no launcher runs "
+                 "and nothing in it will end the run"
+              << (m_options.headless ? "; headless, it ends after " + std::to_string(static_cast<int>(kIdleLimitSeconds)) + " s"
+                                     : std::string())
+              << '\n';
+        m_err.flush();
+        if (!m_options.headless) {
+            SayHowToQuit();
+        }
+    }
+    if (m_options.headless && now - *m_noLoadingScreenSince >= kIdleLimitSeconds) {
+        m_idleLimitReached = true;
+        Engine::Application::Quit();
+    }
 }
 
 void PlayerSession::OnDrawing()
 {
-    if (m_noAnswer || Engine::Application::IsQuitRequested()) {
+    if (!m_interrupted && m_console.interrupted && m_console.interrupted()) {
+        m_interrupted = true;
+        m_terminal.Line(GameEntered() ? "pelago-player: quit with Ctrl-C"
+                                      : "pelago-player: interrupted with Ctrl-C before the game was entered");
+        Engine::Application::Quit();
         return;
     }
+    if (m_noAnswer || m_interrupted || Engine::Application::IsQuitRequested()) {
+        return;
+    }
+    WatchTheStartScene();
     const LoadingUI* screen = LoadingUI::Instance();
-    if (screen == nullptr) {
+    if (screen == nullptr || m_idleLimitReached) {
         return;
     }
     const LoadingScreenView view = LoadingScreenView::Read(*screen);
-    const TerminalLoadingScreen::Outcome outcome = m_terminal.Show(view);
+    const TerminalLoadingScreen::Outcome outcome = m_terminal.Show(
+        view, m_waitWatch.Observe(Engine::Time::UnscaledTimeSinceStartExact(), Engine::WebRequestManager::Running()));
+    if (outcome.interrupted) {
+        // Ctrl-C cut the prompt's read: the next frame's check says so and ends the run.
+        return;
+    }
     if (outcome.noAnswer) {
         m_noAnswer = true;
         Engine::Application::Quit();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "engine/host/LogType.h"
 #include "player/PlayerOptions.h"
+#include "player/RequestWaitWatch.h"
 #include "player/TerminalLoadingScreen.h"
 
 namespace Engine {
@@ -17,14 +18,27 @@ class Scene;
 // the loading screen (a stage handler of the drawing stage), the frames, and what the run ended
 // with. The process must have been set up first (PlayerSetup).
 //
-//   PlayerSession session(options, terminal, std::cerr);
+//   PlayerSession session(options, terminal, std::cerr, console);
 //   int status = session.Run();
 class PlayerSession {
 public:
-    // `logsShareTheTerminal`: standard error is the terminal the bar is drawn on, so engine
-    // console lines clear the bar before they are written.
-    PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err,
-                  bool logsShareTheTerminal = false);
+    struct Console {
+        // Ctrl-C was pressed; checked once per frame.
+        std::function<bool()> interrupted;
+    };
+
+    // Without --headless nothing ends a start scene that runs no loading screen; headless, the run
+    // ends after this much loop time (600 frames on the virtual clock).
+    static constexpr double kIdleLimitSeconds = 10.0;
+    // A start scene may pass to the game's scene at once; only one that stays without a loading
+    // screen this long is warned about.
+    static constexpr double kNoLoadingScreenGraceSeconds = 1.0;
+
+    PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err, Console console);
+    PlayerSession(const PlayerOptions& options, TerminalLoadingScreen& terminal, std::ostream& err)
+        : PlayerSession(options, terminal, err, Console())
+    {
+    }
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -37,8 +51,9 @@ public:
 
 private:
     void OnDrawing();
+    void WatchTheStartScene();
+    void SayHowToQuit();
     void OnSceneLoaded(Engine::Scene& scene);
-    void OnConsoleLine(const std::string& text, const std::string& stackTrace, Engine::LogType type);
     int ExitStatus() const;
 
     const PlayerOptions& m_options;
@@ -49,5 +64,11 @@ private:
     std::int64_t m_framesRun = 0;
     bool m_noAnswer = false;
     bool m_quitInDialog = false;
-    bool m_logsShareTheTerminal = false;
+    bool m_interrupted = false;
+    bool m_idleLimitReached = false;
+    bool m_saidHowToQuit = false;
+    bool m_warnedNoLoadingScreen = false;
+    std::optional<double> m_noLoadingScreenSince;
+    Console m_console;
+    RequestWaitWatch m_waitWatch;
 };

@@ -1,6 +1,7 @@
 #include "player/PlayerSetup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -52,6 +53,47 @@ std::optional<std::string> PlayerSetup::DefaultDataDir(const std::string& applic
     return std::string(home) + "/.local/share/pelago/" + applicationId;
 }
 
+std::optional<std::string> PlayerSetup::DefaultSettingsFile(const std::string& applicationId)
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if ((configHome == nullptr || configHome[0] != '/') && (home == nullptr || home[0] == '\0')) {
+        return std::nullopt;
+    }
+    return Engine::StoredSettings::DefaultPath(applicationId);
+}
+
+bool PlayerSetup::PrepareSettingsFolder(const std::string& file, bool namedOnTheCommandLine, std::string& error)
+{
+    std::error_code ignored;
+    if (fs::is_directory(file, ignored)) {
+        error = file + " is a directory, not a settings file";
+        return false;
+    }
+    const fs::path folder = fs::path(file).parent_path();
+    if (!namedOnTheCommandLine) {
+        return MakePrivateDirectory(folder.string(), error);
+    }
+    if (fs::is_directory(folder, ignored)) {
+        if (::access(folder.c_str(), W_OK) != 0) {
+            error = folder.string() + ": the settings file's folder is not writable";
+            return false;
+        }
+        return true;
+    }
+    const fs::path parent = folder.parent_path();
+    if (fs::exists(folder, ignored) || !fs::is_directory(parent, ignored) || ::access(parent.c_str(), W_OK) != 0) {
+        error = folder.string() + ": the settings file's folder does not exist, and only a folder inside an existing "
+                                  "writable folder is made";
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool PlayerSetup::MakePrivateDirectory(const std::string& path, std::string& error)
 {
     fs::path built;
@@ -91,7 +133,15 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
         return fail(PlayerExit::kFailure, "no data directory: set HOME or XDG_DATA_HOME, or pass --data-dir DIR");
     }
     setup.dataDir = Normalised(*dataDir);
+    std::optional<std::string> settingsFile = options.settingsFile ? options.settingsFile : DefaultSettingsFile(appId);
+    if (!settingsFile || settingsFile->empty()) {
+        return fail(PlayerExit::kFailure, "no settings file: set HOME or XDG_CONFIG_HOME, or pass --settings FILE");
+    }
+    setup.settingsFile = Normalised(*settingsFile);
     std::string error;
+    if (!PrepareSettingsFolder(setup.settingsFile, options.settingsFile.has_value(), error)) {
+        return fail(PlayerExit::kFailure, "cannot use the settings file " + setup.settingsFile + ": " + error);
+    }
     if (!MakePrivateDirectory(setup.dataDir, error)) {
         return fail(PlayerExit::kFailure, "cannot make the data directory " + error);
     }
@@ -103,7 +153,6 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
         return fail(PlayerExit::kFailure, "cannot resolve the data directory " + setup.dataDir + ": " + resolveError.message());
     }
     setup.dataDir = resolved.string();
-    setup.settingsFile = Normalised(options.settingsFile ? *options.settingsFile : Engine::StoredSettings::DefaultPath(appId));
     if (IsInside(setup.settingsFile, setup.dataDir)) {
         // Allowed, but a wipe of the data directory (a replaced package) then loses the settings.
         err << "pelago-player: warning: the settings file " << setup.settingsFile

@@ -32,6 +32,14 @@ struct PlayerSetup {
     // P for a package: $XDG_DATA_HOME (or ~/.local/share) + "/pelago/<applicationId>"; absent
     // when neither XDG_DATA_HOME nor HOME is set.
     static std::optional<std::string> DefaultDataDir(const std::string& applicationId);
+    // The default settings file: $XDG_CONFIG_HOME (or ~/.config) + "/pelago/<applicationId>/settings.json";
+    // absent when neither XDG_CONFIG_HOME nor HOME is set.
+    static std::optional<std::string> DefaultSettingsFile(const std::string& applicationId);
     // Makes the folder and its missing parents, each new one 0700; false with `error` set.
     static bool MakePrivateDirectory(const std::string& path, std::string& error);
+    // Readies the folder of a settings file. A file named on the command line gets only its own
+    // folder made (0700), and only inside an existing writable folder, so a mistyped path makes
+    // nothing at the root; the default's folders are made like P's. False with `error` set, also
+    // when the path names a directory.
+    static bool PrepareSettingsFolder(const std::string& file, bool namedOnTheCommandLine, std::string& error);
 };

@@ -44,6 +44,14 @@ MetadataResult SupplementaryMetadataRegistry::Register(std::span<const std::uint
     std::string reason;
     std::optional<SupplementaryMetadata> metadata = SupplementaryMetadata::Read(bytes, result, &reason);
     if (!metadata) {
+        if (bytes.empty()) {
+            // A package that carries no metadata for this library: a normal case, which the
+            // caller's result line reports; an error line would only be noise.
+            if (whyNot != nullptr) {
+                *whyNot = std::move(reason);
+            }
+            return result;
+        }
         return Refuse(result, "", reason, whyNot);
     }
     const std::string& name = metadata->libraryName;

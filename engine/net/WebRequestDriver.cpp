@@ -100,6 +100,7 @@ void WebRequestDriver::Start(const std::shared_ptr<WebTransfer>& transfer)
     Hook();
     transfer->m_driver = weak_from_this();
     transfer->m_state = WebTransfer::State::Running;
+    transfer->m_serial = ++m_lastSerial;
     m_active.push_back(transfer);
 
     std::string error;
@@ -111,6 +112,17 @@ void WebRequestDriver::Start(const std::shared_ptr<WebTransfer>& transfer)
     if (transfer->m_target->kind == WebUrl::Kind::Network && SetUpNetwork(*transfer) && m_inProgress) {
         m_startedDuringProgress = true;
     }
+}
+
+std::vector<WebRequestManager::RunningRequest> WebRequestDriver::Running() const
+{
+    std::vector<WebRequestManager::RunningRequest> running;
+    for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
+        if (transfer->m_state == WebTransfer::State::Running) {
+            running.push_back({transfer->m_serial, transfer->m_url, transfer->m_downloadedBytes});
+        }
+    }
+    return running;
 }
 
 void WebRequestDriver::Progress()

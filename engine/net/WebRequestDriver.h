@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/WebRequestManager.h"
 #include "engine/net/WebTransfer.h"
 
 namespace Engine {
@@ -37,6 +38,7 @@ public:
     void Progress();
     void Wait(std::chrono::microseconds maxWait);
     std::size_t ActiveCount() const { return m_active.size(); }
+    std::vector<WebRequestManager::RunningRequest> Running() const;
 
 private:
     void Hook();
@@ -61,6 +63,7 @@ private:
     std::vector<std::shared_ptr<WebTransfer>> m_active;
     std::vector<CURL*> m_spareEasy;
     std::map<std::string, std::shared_ptr<ZipArchive>> m_packages;
+    std::uint64_t m_lastSerial = 0;
     bool m_inProgress = false;
     bool m_startedDuringProgress = false;
     // A request ended since the last wait: game code reacts in the next frame, so it runs at once.

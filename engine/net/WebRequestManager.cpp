@@ -28,6 +28,12 @@ std::size_t WebRequestManager::ActiveCount()
     return driver ? driver->ActiveCount() : 0;
 }
 
+std::vector<WebRequestManager::RunningRequest> WebRequestManager::Running()
+{
+    std::shared_ptr<WebRequestDriver> driver = WebRequestDriver::Existing();
+    return driver ? driver->Running() : std::vector<RunningRequest>();
+}
+
 void WebRequestManager::Shutdown() { WebRequestDriver::ShutdownInstance(); }
 
 }  // namespace Engine

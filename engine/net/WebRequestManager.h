@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -26,6 +29,14 @@ public:
     static void WaitForNetwork(std::chrono::microseconds maxWait);
     // Requests sent and not yet ended.
     static std::size_t ActiveCount();
+    // What the running requests are, in the order they were sent: for a host that tells a person
+    // what the client waits for. `serial` tells two sendings of one address apart.
+    struct RunningRequest {
+        std::uint64_t serial = 0;
+        std::string url;
+        std::uint64_t receivedBytes = 0;
+    };
+    static std::vector<RunningRequest> Running();
     // Ends every running request with the error "Web requests were shut down" (their handlers
     // complete and their operations finish), closes all connections and unhooks from the loop.
     // A later request starts the service again.

@@ -37,6 +37,7 @@ public:
     std::optional<WebUrl> m_target;
 
     State m_state = State::Created;
+    std::uint64_t m_serial = 0;  // set when sent; unique within the driver
     bool m_sent = false;
     std::string m_error;
     std::int64_t m_responseCode = 0;

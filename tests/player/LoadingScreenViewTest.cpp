@@ -197,6 +197,15 @@ TEST_F(LoadingScreenViewTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
     EXPECT_EQ(view.dialog->buttons[1].name, "btnDownload1");
     EXPECT_EQ(view.dialog->buttons[1].label, "下载一");
 
+    screen->ShowConfirmDialog(CSLib::Utility::Action<>(), CSLib::Utility::Action<>(&oks, [&oks] { ++oks; }),
+                              "<size=26>更新资源大小：<color=#FF0000>5MB</color> \n空间不足</size>",
+                              "<b>系统提示</b>", "<color=#4D3921>重试</color>", "退出", true);
+    view = LoadingScreenView::Read(*screen);
+    ASSERT_TRUE(view.dialog);
+    EXPECT_EQ(view.dialog->message, "更新资源大小：5MB \n空间不足") << "the visible text, not the markup";
+    EXPECT_EQ(view.dialog->title, "系统提示");
+    EXPECT_EQ(view.dialog->buttons[0].label, "重试");
+
     screen->HideConfirmDialog();
     EXPECT_FALSE(LoadingScreenView::Read(*screen).dialog);
 }

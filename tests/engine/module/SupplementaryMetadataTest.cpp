@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cslib/utility/Utf8.h"
+#include "engine/host/ConsoleLog.h"
 #include "engine/module/FrameworkLibraries.h"
 #include "engine/module/SemanticVersion.h"
 #include "engine/module/SupplementaryMetadataRegistry.h"
@@ -182,6 +183,27 @@ TEST(SupplementaryMetadataTest, PlatformLibrariesAndLibrariesThisProcessDoesNotH
     }
     EXPECT_EQ(Register({}, MetadataMode::Superset), MetadataResult::BadFormat);  // a file found nowhere
     EXPECT_EQ(Engine::RegisterSupplementaryMetadata({}, MetadataMode::Superset), MetadataResult::BadFormat);
+}
+
+// Absent metadata is normal (a package without those libraries' files); only damaged or
+// mismatching metadata is worth an error line.
+TEST(SupplementaryMetadataTest, OnlyRefusedMetadataIsAnErrorLine)
+{
+    std::vector<std::string> errors;
+    const Engine::ConsoleLog::Handler handler(&errors, [&errors](const std::string& text, const std::string&, Engine::LogType type) {
+        if (type == Engine::LogType::Error) {
+            errors.push_back(text);
+        }
+    });
+    Engine::ConsoleLog::MessageLogged() += handler;
+    std::string whyNot;
+    EXPECT_EQ(SupplementaryMetadataRegistry::Register({}, MetadataMode::Superset, &whyNot), MetadataResult::BadFormat);
+    EXPECT_EQ(whyNot, "no metadata bytes");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Register({'x', 'y'}, MetadataMode::Superset), MetadataResult::BadFormat);
+    Engine::ConsoleLog::MessageLogged() -= handler;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("not a metadata document"), std::string::npos) << errors[0];
 }
 
 TEST(SupplementaryMetadataTest, TheLibraryTableCoversTheLaunchersList)
