@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -20,7 +21,8 @@ namespace CSLib::Utility {
 //
 //   CMessenger::AddListener<int>("score", [](int points) { ... });
 //   CMessenger::Broadcast("score", 10);                     // argument types as deduced: int
-//   CMessenger::Broadcast<std::string>("name", "Ann");      // or named explicitly
+//   CMessenger::Broadcast("name", "Ann");                   // text literals and views: std::string
+//   CMessenger::Broadcast<const char*>("name", "Ann");      // or named explicitly
 //
 // Keep the Callback value to remove a listener again: equal callbacks (same target and function)
 // are the same listener. The messenger stores callbacks, not their targets: a target must outlive
@@ -30,6 +32,25 @@ class CMessenger {
     struct IsCallback : std::false_type {};
     template <typename... Args>
     struct IsCallback<Callback<Args...>> : std::true_type {};
+
+    // A text literal or a view of text is broadcast as the std::string its listeners take.
+    template <typename Passed>
+    static constexpr bool IsTextArgument =
+        std::is_same_v<std::remove_cvref_t<Passed>, std::string_view> ||
+        (std::is_array_v<std::remove_cvref_t<Passed>> &&
+         std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<Passed>>>, char>);
+    template <typename Passed>
+    using BroadcastType = std::conditional_t<IsTextArgument<Passed>, std::string, std::decay_t<Passed>>;
+
+    template <typename Passed>
+    static decltype(auto) AsBroadcastArgument(Passed& argument)
+    {
+        if constexpr (IsTextArgument<Passed>) {
+            return std::string(argument);
+        } else {
+            return (argument);
+        }
+    }
 
 public:
     class ListenerException : public std::runtime_error {
@@ -116,12 +137,12 @@ public:
 
     // Calls every listener of eventType with the arguments, on the list as it was at the start.
     // The listeners' type must be Callback<Args...>: Args as named, or else the decayed types of
-    // the arguments passed.
+    // the arguments passed, with text literals and std::string_view read as std::string.
     template <typename... Args, typename... Passed>
     static void Broadcast(const std::string& eventType, Passed&&... args)
     {
         if constexpr (sizeof...(Args) == 0 && sizeof...(Passed) > 0) {
-            BroadcastAs<std::decay_t<Passed>...>(eventType, args...);
+            BroadcastAs<BroadcastType<Passed>...>(eventType, AsBroadcastArgument(args)...);
         } else {
             static_assert(sizeof...(Args) == sizeof...(Passed), "Broadcast takes one argument per named type");
             BroadcastAs<Args...>(eventType, args...);
@@ -176,7 +197,7 @@ public:
 
 private:
     template <typename... Args, typename... Passed>
-    static void BroadcastAs(const std::string& eventType, Passed&... args)
+    static void BroadcastAs(const std::string& eventType, Passed&&... args)
     {
         OnBroadcasting(eventType);
         auto found = eventTable().find(eventType);

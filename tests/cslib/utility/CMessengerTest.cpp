@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cslib/utility/CDebugOut.h"
@@ -74,6 +75,26 @@ TEST_F(CMessengerTest, BroadcastCallsListenersInRegistrationOrderWithEveryArity)
     CMessenger::Broadcast("not registered", 7);
 
     EXPECT_EQ(counter.calls, (std::vector<std::string>{"none", "pair 1x", "five 15", "lambda 7", "int 7"}));
+}
+
+TEST_F(CMessengerTest, TextLiteralsAndViewsBroadcastAsStrings)
+{
+    Counter counter;
+    CMessenger::AddListener("name", Callback<std::string>(&counter, &Counter::OnText));
+    CMessenger::AddListener("pair", Callback<int, std::string>(&counter, &Counter::OnPair));
+    const std::string_view view = "Bob";
+    const char literal[] = "Cy";
+
+    CMessenger::Broadcast("name", "Ann");
+    CMessenger::Broadcast("name", view);
+    CMessenger::Broadcast("name", literal);
+    CMessenger::Broadcast("name", std::string("Dee"));
+    CMessenger::Broadcast("pair", 2, "y");
+    EXPECT_EQ(counter.calls, (std::vector<std::string>{"text Ann", "text Bob", "text Cy", "text Dee", "pair 2y"}));
+
+    const char* pointer = "Eve";
+    EXPECT_THROW(CMessenger::Broadcast("name", pointer), CMessenger::BroadcastException)
+        << "a pointer is not a literal: it keeps its own type";
 }
 
 TEST_F(CMessengerTest, AddingAnotherSignatureIsRefusedAndChangesNothing)

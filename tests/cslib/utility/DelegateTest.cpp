@@ -57,6 +57,51 @@ TEST_F(DelegateTest, EqualityFollowsTargetAndFunction)
     EXPECT_FALSE(Delegate<int>([](int) {}) == Delegate<int>([](int) {})) << "two lambda expressions differ";
 }
 
+// One lambda expression, written once, made for several objects: what a class does when each
+// instance registers [this] { ... }.
+auto ForListener(Listener* listener)
+{
+    return [listener](int value) { listener->OnValue(value); };
+}
+
+auto Named(std::string name)
+{
+    return [name](int value) { g_calls.push_back(name + " " + std::to_string(value)); };
+}
+
+TEST_F(DelegateTest, CallablesAreEqualOnlyWithTheSameState)
+{
+    Listener first{"first"};
+    Listener second{"second"};
+    const Delegate<int> kept(Named("kept"));
+    auto stateless = [](int) {};
+
+    struct Case {
+        const char* what;
+        Delegate<int> left;
+        Delegate<int> right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"one lambda, two objects", ForListener(&first), ForListener(&second), false},
+        {"one lambda, one object", ForListener(&first), ForListener(&first), true},
+        {"one lambda, two objects, one target", {&first, ForListener(&first)}, {&first, ForListener(&second)}, false},
+        {"owned state, two delegates", Named("a"), Named("a"), false},
+        {"owned state, copies of one delegate", kept, kept, true},
+        {"captureless lambda, copies", stateless, stateless, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.left == c.right, c.equal) << c.what;
+    }
+
+    Event<int> event;
+    event += Delegate<int>(ForListener(&first));
+    event += Delegate<int>(ForListener(&second));
+    event -= Delegate<int>(ForListener(&first));
+    event(5);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"second 5"})) << "removing one object's handler keeps the other's";
+}
+
 TEST_F(DelegateTest, CallsAndAbsentCallsNothing)
 {
     Listener listener{"l"};

@@ -87,6 +87,30 @@ TEST_F(CTimerTest, IntervalFiresOncePerPeriodUntilClearedAndCanBeSetAgain)
     EXPECT_EQ(counter.ticks, 5);
 }
 
+// Each blinker registers the same lambda expression for itself, as a class does with [this].
+class Blinker {
+public:
+    int ticks = 0;
+    int Start() { return CTimer::SetInterval(Callback<>([this] { ++ticks; }), 0.5f); }
+};
+
+TEST_F(CTimerTest, TheSameLambdaOfTwoObjectsMakesTwoIntervals)
+{
+    Blinker first;
+    Blinker second;
+    const int firstId = first.Start();
+    const int secondId = second.Start();
+    EXPECT_NE(firstId, secondId);
+    RunFrames(4);  // 1 s
+    EXPECT_EQ(first.ticks, 2);
+    EXPECT_EQ(second.ticks, 2);
+
+    EXPECT_TRUE(CTimer::ClearInterval(firstId));
+    RunFrames(2);
+    EXPECT_EQ(first.ticks, 2);
+    EXPECT_EQ(second.ticks, 3) << "clearing one object's interval leaves the other's";
+}
+
 TEST_F(CTimerTest, IntervalWithDataAndALongFrame)
 {
     Counter counter;

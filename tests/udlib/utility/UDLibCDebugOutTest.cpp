@@ -76,7 +76,7 @@ TEST_F(EngineDebugOutTest, DefaultIsOneObjectThatTheCoreFunctionsReach)
     EXPECT_NE(g_console[0].text.find("Log"), std::string::npos);
     g_console.clear();
     EXPECT_EQ(&first, &UDLib::Utility::CDebugOut::Default());
-    EXPECT_EQ(static_cast<CSLib::Utility::CDebugOut*>(&first), &CSLib::Utility::CDebugOut::Default());
+    EXPECT_EQ(static_cast<CSLib::Utility::CDebugOut*>(&first), CSLib::Utility::CDebugOut::Default().get());
     EXPECT_EQ(first.DirName(), "Log");
     EXPECT_FALSE(first.WriteFile());
 
