@@ -20,6 +20,7 @@ struct CCallbackTimer::State {
     mutable std::mutex mutex;
     std::condition_variable changed;
     bool disposed = false;
+    bool ended = false;  // the worker has returned, or never started
     TimerCallback callback;
     std::any state;
     std::int64_t period = -1;
@@ -27,8 +28,15 @@ struct CCallbackTimer::State {
 
     static void Run(const std::shared_ptr<State>& self, Clock::time_point firstCall)
     {
-        Clock::time_point next = firstCall;
         std::unique_lock<std::mutex> lock(self->mutex);
+        RunLocked(self, lock, firstCall);
+        self->ended = true;
+    }
+
+    static void RunLocked(const std::shared_ptr<State>& self, std::unique_lock<std::mutex>& lock,
+                          Clock::time_point firstCall)
+    {
+        Clock::time_point next = firstCall;
         while (true) {
             self->changed.wait_until(lock, next, [&self] { return self->disposed; });
             if (self->disposed) {
@@ -73,6 +81,8 @@ CCallbackTimer::CCallbackTimer(TimerCallback timerDelegate, std::any state, std:
     dueTime = std::min(dueTime, kLongest);
     if (m_state->callback && dueTime >= 0) {
         m_state->worker = std::thread(&State::Run, m_state, Clock::now() + std::chrono::milliseconds(dueTime));
+    } else {
+        m_state->ended = true;
     }
 }
 
@@ -97,6 +107,12 @@ bool CCallbackTimer::Disposed() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->disposed;
+}
+
+bool CCallbackTimer::Ended() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->disposed || m_state->ended;
 }
 
 }  // namespace CSLib::Utility

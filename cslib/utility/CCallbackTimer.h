@@ -28,6 +28,9 @@ public:
 
     void Dispose();
     bool Disposed() const;
+    // True once no call can start any more: disposed, never due (dueTime < 0), or a one-shot
+    // timer whose call has returned.
+    bool Ended() const;
 
 private:
     struct State;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <latch>
+#include <system_error>
 #include <random>
 
 #include "cslib/utility/CDebugOut.h"
@@ -14,6 +16,9 @@ struct CSimpleThreadPool::ThreadRecord {
     struct Flags {
         std::atomic<bool> running{true};
         std::atomic<bool> stopRequested{false};
+        // Opened once the record is complete and registered: the callback may reach the pool
+        // (FinishAll on itself) and must find the record's thread already in place.
+        std::latch ready{1};
     };
     std::shared_ptr<Flags> flags = std::make_shared<Flags>();
     std::thread thread;
@@ -29,24 +34,40 @@ std::string CSimpleThreadPool::NewThread(ThreadCallback callBack, std::any param
 {
     std::string key = NewGuidText();
     auto record = std::make_shared<ThreadRecord>();
-    m_Threads.Set(key, record);
-
-    record->thread = std::thread([flags = record->flags, callBack = std::move(callBack),
-                                  paramaters = std::move(paramaters)]() mutable {
-        t_stopRequest = &flags->stopRequested;
-        try {
-            if (callBack) {
-                callBack(std::move(paramaters));
+    try {
+        record->thread = std::thread([flags = record->flags, callBack = std::move(callBack),
+                                      paramaters = std::move(paramaters)]() mutable {
+            flags->ready.wait();
+            t_stopRequest = &flags->stopRequested;
+            try {
+                // A stop requested before the start is a registration that failed: never begun.
+                if (callBack && !flags->stopRequested.load()) {
+                    callBack(std::move(paramaters));
+                }
+            } catch (const std::exception& error) {
+                // An exception leaving a thread would end the process; it ends only this thread.
+                CDebugOut::LogError("thread callback failed: {0}", std::string(error.what()));
+            } catch (...) {
+                CDebugOut::LogError("thread callback failed");
             }
-        } catch (const std::exception& error) {
-            // An exception leaving a thread would end the process; it ends only this thread.
-            CDebugOut::LogError("thread callback failed: {0}", std::string(error.what()));
-        } catch (...) {
-            CDebugOut::LogError("thread callback failed");
-        }
-        t_stopRequest = nullptr;
-        flags->running.store(false);
-    });
+            t_stopRequest = nullptr;
+            flags->running.store(false);
+        });
+    } catch (const std::system_error& error) {
+        // No thread, no entry: an entry would read as running for ever.
+        CDebugOut::LogError("cannot start a thread: {0}", std::string(error.what()));
+        return std::string();
+    }
+    // Until `ready` opens the thread only waits, so a failure to register can still end it.
+    try {
+        m_Threads.Set(key, record);
+    } catch (...) {
+        record->flags->stopRequested.store(true);
+        record->flags->ready.count_down();
+        record->thread.join();
+        throw;
+    }
+    record->flags->ready.count_down();
     return key;
 }
 
@@ -95,9 +116,14 @@ std::shared_ptr<CCallbackTimer> CSimpleThreadPool::NewThreadingTimer(CCallbackTi
                                                                      std::int64_t period, std::int32_t key)
 {
     auto timer = std::make_shared<CCallbackTimer>(std::move(timerDelegate), std::move(state), dueTime, period);
-    if (key >= 0) {
+    if (key >= 0 && !m_CallbackTimers.ContainsKey(key)) {
         m_CallbackTimers.Add(key, timer);
+        return timer;
     }
+    // Unregistered, the pool still holds the timer so that it runs until it is disposed, whether
+    // or not the caller keeps the handle; timers that can never call again are let go here.
+    std::erase_if(m_UnregisteredTimers, [](const std::shared_ptr<CCallbackTimer>& held) { return held->Ended(); });
+    m_UnregisteredTimers.push_back(timer);
     return timer;
 }
 
@@ -141,6 +167,11 @@ void CSimpleThreadPool::FinishAll()
 bool CSimpleThreadPool::StopRequested()
 {
     return t_stopRequest != nullptr && t_stopRequest->load();
+}
+
+bool CSimpleThreadPool::Exit() const
+{
+    return m_Exit.load() || StopRequested();
 }
 
 void CSimpleThreadPool::StopAndJoin(ThreadRecord& record)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "cslib/utility/CCallbackTimer.h"
 #include "cslib/utility/CCollectionContainerDictionaryType.h"
@@ -22,17 +23,19 @@ namespace CSLib::Utility {
 // found by key, waited for, stopped one by one, and all stopped at shutdown.
 //
 //   std::string key = CSimpleThreadPool::Instance().NewThread<int>(
-//       [](int chunk) { while (!CSimpleThreadPool::StopRequested()) { ... } }, 4);
+//       [](int chunk) { while (!CSimpleThreadPool::Instance().Exit()) { ... } }, 4);
 //   CSimpleThreadPool::Instance().DelThread(key);   // asks the thread to stop and waits for it
 //
 // Stopping is cooperative; nothing is stopped by force. Each thread started here has its own stop
-// request, which its callback polls with StopRequested(); DelThread and FinishAll set it and then
-// wait until the thread has ended (so a callback that never polls makes them wait for its end).
-// Exit is a separate pool-wide flag for the callbacks' own use; the pool never reads it. A thread
-// is never left running detached, except when a thread deletes itself (DelThread or FinishAll on
-// its own key): it cannot wait for itself, so it is detached and ends when its callback returns.
+// request; DelThread and FinishAll set it and then wait until the thread has ended (so a callback
+// that polls neither Exit nor StopRequested makes them wait for its end). Inside a thread asked to
+// stop, Exit() reads true as StopRequested() does; the pool-wide flag set by SetExit is another
+// reason for Exit() to be true, which the pool itself never sets. A thread is never left running
+// detached, except when a thread deletes itself (DelThread or FinishAll on its own key): it cannot
+// wait for itself, so it is detached and ends when its callback returns.
 //
-// The registries are not synchronised: call the pool's operations from one controlling thread.
+// The registries are not synchronised: call the pool's operations from one controlling thread
+// (or from a pool thread while the controlling thread leaves the pool alone).
 class CSimpleThreadPool : public CSingleton<CSimpleThreadPool> {
     friend class CSingleton<CSimpleThreadPool>;
 
@@ -40,7 +43,10 @@ public:
     using ThreadCallback = std::function<void(std::any paramaters)>;
 
     // Starts a thread running callBack(paramaters) and returns its key, a new random GUID text
-    // ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx", lower case). STAMode has no effect on this platform.
+    // ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx", lower case). The entry is complete before the
+    // callback runs, so the callback may stop itself at once. A thread that cannot be started (the
+    // system's thread limit) is logged and gives an empty key, and no entry is left. STAMode has
+    // no effect on this platform.
     std::string NewThread(ThreadCallback callBack, std::any paramaters = {}, bool STAMode = false);
 
     // The same with a typed parameter: NewThread<int>([](int n) { ... }, 4).
@@ -69,7 +75,9 @@ public:
     // A new stopped interval timer with default settings, registered for FinishAll.
     std::shared_ptr<CIntervalTimer> NewTimersTimer();
 
-    // A running callback timer, registered under key when key >= 0 and the key is free.
+    // A running callback timer, registered under key when key >= 0 and the key is free. Any other
+    // timer is held by the pool until it is disposed, so it keeps running when the returned
+    // handle is dropped; FinishAll and DelThreadingTimer do not touch it, its handle's Dispose does.
     std::shared_ptr<CCallbackTimer> NewThreadingTimer(CCallbackTimer::TimerCallback timerDelegate, std::any state,
                                                       std::int64_t dueTime, std::int64_t period, std::int32_t key);
 
@@ -79,7 +87,8 @@ public:
     // every running thread to stop and waits for it; all three registries are emptied.
     void FinishAll();
 
-    bool Exit() const { return m_Exit.load(); }
+    // The pool-wide flag, or inside a thread started by NewThread also its own stop request.
+    bool Exit() const;
     void SetExit(bool value) { m_Exit.store(value); }
 
     // True inside a thread started by NewThread once DelThread or FinishAll asked it to stop;
@@ -97,6 +106,7 @@ private:
     CCollectionContainerDictionaryType<std::string, std::shared_ptr<ThreadRecord>> m_Threads;
     CCollectionContainerListType<std::shared_ptr<CIntervalTimer>> m_IntervalTimers;
     CCollectionContainerDictionaryType<std::int32_t, std::shared_ptr<CCallbackTimer>> m_CallbackTimers;
+    std::vector<std::shared_ptr<CCallbackTimer>> m_UnregisteredTimers;
 };
 
 }  // namespace CSLib::Utility

@@ -1,6 +1,7 @@
 #include "cslib/utility/CSimpleThreadPool.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -332,4 +333,80 @@ TEST_F(CSimpleThreadPoolTest, TimersMayBeClosedFromTheirOwnCallbacks)
     EXPECT_EQ(closed.Value(), 2);
     EXPECT_TRUE(callbackTimer->Disposed());
     EXPECT_FALSE(interval->Enabled());
+}
+
+TEST_F(CSimpleThreadPoolTest, AThreadMayStopEverythingAtOnce)
+{
+    // The callback reaches the pool before NewThread has returned: its entry must be complete.
+    static Counter finished;
+    const int before = finished.Value();
+    for (int i = 1; i <= 1500; ++i) {
+        const std::string key = Pool().NewThread([](std::any) {
+            CSimpleThreadPool::Instance().FinishAll();
+            finished.Increment();
+        });
+        ASSERT_FALSE(key.empty());
+        ASSERT_TRUE(finished.WaitAtLeast(before + i));
+    }
+    EXPECT_FALSE(Pool().HaveAliveThread());
+}
+
+TEST_F(CSimpleThreadPoolTest, DelThreadEndsACallbackThatPollsExit)
+{
+    Counter started;
+    std::atomic<bool> ended{false};
+    const std::string key = Pool().NewThread([&](std::any) {
+        started.Increment();
+        while (!CSimpleThreadPool::Instance().Exit()) {
+            std::this_thread::yield();
+        }
+        ended = true;
+    });
+    ASSERT_TRUE(started.WaitAtLeast(1));
+    Pool().DelThread(key);
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(Pool().Exit()) << "only the stopped thread reads Exit as true";
+
+    const std::string again = Pool().NewThread([&](std::any) {
+        started.Increment();
+        while (!CSimpleThreadPool::Instance().Exit()) {
+            std::this_thread::yield();
+        }
+    });
+    ASSERT_TRUE(started.WaitAtLeast(2));
+    Pool().FinishAll();
+    EXPECT_FALSE(Pool().HaveAliveThread());
+    EXPECT_FALSE(Pool().ContainsThread(again));
+}
+
+TEST_F(CSimpleThreadPoolTest, AThreadThatCannotStartLeavesNoEntry)
+{
+    // A default stack larger than the address space makes every new thread fail to start.
+    pthread_attr_t saved;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{120} << 40);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    std::atomic<bool> ran{false};
+    const std::string key = Pool().NewThread([&ran](std::any) { ran = true; });
+    ASSERT_EQ(pthread_setattr_default_np(&saved), 0);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+
+    EXPECT_EQ(key, "");
+    EXPECT_FALSE(Pool().HaveAliveThread());
+    EXPECT_FALSE(ran.load());
+}
+
+TEST_F(CSimpleThreadPoolTest, AnUnregisteredTimerRunsWithoutItsHandle)
+{
+    static Counter calls;
+    const int before = calls.Value();
+    Pool().NewThreadingTimer([](const std::any&) { calls.Increment(); }, std::any(), 20, -1, -1);
+    auto kept = Pool().NewThreadingTimer([](const std::any&) {}, std::any(), 0, 1, 30);
+    Pool().NewThreadingTimer([](const std::any&) { calls.Increment(); }, std::any(), 20, -1, 30);  // key in use
+    EXPECT_TRUE(calls.WaitAtLeast(before + 2));
+    Pool().DelThreadingTimer(30);
+    EXPECT_TRUE(kept->Disposed());
 }
