@@ -1,8 +1,10 @@
 #include "cslib/utility/CDebugOut.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -19,10 +21,19 @@ namespace {
 struct DebugOutState {
     std::mutex defaultMutex;  // guards only the default pointer, which threads may swap
     std::shared_ptr<CDebugOut> defaultOut;
+    // Held while a default is built, so that threads logging first at the same time build one
+    // between them; a constructor's own lines may take defaultMutex meanwhile.
+    std::mutex buildMutex;
+    std::mutex directoryMutex;  // guards curDirectory, which any construction rewrites
     std::string curDirectory;
-    CDebugOut::APPFORMAT appFormat = CDebugOut::APPFORMAT::INVALID_VALUE;
+    std::mutex deletionMutex;  // one overdue-file sweep at a time
+    std::atomic<CDebugOut::APPFORMAT> appFormat{CDebugOut::APPFORMAT::INVALID_VALUE};
     std::function<DateTime()> todaySource;
 };
+
+// Set on the thread that is building the default, whose constructor may log: those lines are
+// dropped instead of building a second default or waiting on the first.
+thread_local bool t_buildingDefault = false;
 
 DebugOutState& State()
 {
@@ -75,8 +86,8 @@ CDebugOut::~CDebugOut() = default;
 void CDebugOut::Dispatch(LEVEL level, const char* title, const Value& strFormat, const std::vector<Value>& aArgs)
 {
     try {
-        const std::shared_ptr<CDebugOut> out = DefaultShared();
-        if (out->Level() <= level) {
+        const std::shared_ptr<CDebugOut> out = CurrentOrBuiltDefault();
+        if (out != nullptr && out->Level() <= level) {
             out->DisplayMsg(false, level, title, strFormat, aArgs);
         }
     } catch (...) {
@@ -99,12 +110,22 @@ void CDebugOut::LogSystem(const Value& strFormat, const std::vector<Value>& aArg
 void CDebugOut::LogStack(const Value& strFormat) { Dispatch(LEVEL::STACK, "Stack", strFormat, {}); }
 void CDebugOut::LogStack(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::STACK, "Stack", strFormat, aArgs); }
 
-CDebugOut& CDebugOut::Default()
+std::shared_ptr<CDebugOut> CDebugOut::Default()
 {
-    return *DefaultShared();
+    std::shared_ptr<CDebugOut> out = CurrentOrBuiltDefault();
+    if (out == nullptr) {
+        throw std::logic_error("CDebugOut::Default() was called while the default output is being built; "
+                               "log through the static functions or use `this` in a constructor");
+    }
+    return out;
 }
 
 std::shared_ptr<CDebugOut> CDebugOut::DefaultShared()
+{
+    return Default();
+}
+
+std::shared_ptr<CDebugOut> CDebugOut::CurrentOrBuiltDefault()
 {
     DebugOutState& state = State();
     {
@@ -113,8 +134,25 @@ std::shared_ptr<CDebugOut> CDebugOut::DefaultShared()
             return state.defaultOut;
         }
     }
-    // Built outside the lock: a constructor that logs must not wait on itself.
-    auto created = std::make_shared<CDebugOut>();
+    if (t_buildingDefault) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> build(state.buildMutex);
+    {
+        std::lock_guard<std::mutex> lock(state.defaultMutex);
+        if (state.defaultOut) {
+            return state.defaultOut;  // built by another thread while this one waited
+        }
+    }
+    std::shared_ptr<CDebugOut> created;
+    t_buildingDefault = true;
+    try {
+        created = std::make_shared<CDebugOut>();
+    } catch (...) {
+        t_buildingDefault = false;
+        throw;
+    }
+    t_buildingDefault = false;
     std::lock_guard<std::mutex> lock(state.defaultMutex);
     if (!state.defaultOut) {
         state.defaultOut = std::move(created);
@@ -133,26 +171,30 @@ void CDebugOut::SetDefault(std::shared_ptr<CDebugOut> value)
     // `previous` is released here, outside the lock, in case its destructor logs.
 }
 
-const std::string& CDebugOut::CurDirectory()
+std::string CDebugOut::CurDirectory()
 {
-    return State().curDirectory;
+    DebugOutState& state = State();
+    std::lock_guard<std::mutex> lock(state.directoryMutex);
+    return state.curDirectory;
 }
 
 void CDebugOut::SetCurDirectory(const std::string& value)
 {
     std::string directory = value;
     CDirectoryInfo::Standardization(directory);
-    State().curDirectory = std::move(directory);
+    DebugOutState& state = State();
+    std::lock_guard<std::mutex> lock(state.directoryMutex);
+    state.curDirectory = std::move(directory);
 }
 
 CDebugOut::APPFORMAT CDebugOut::AppFormat()
 {
-    return State().appFormat;
+    return State().appFormat.load();
 }
 
 void CDebugOut::SetAppFormat(APPFORMAT value)
 {
-    State().appFormat = value;
+    State().appFormat.store(value);
 }
 
 void CDebugOut::SetTodaySource(std::function<DateTime()> source)
@@ -235,6 +277,8 @@ void CDebugOut::_DeleteOverdueFiles()
 {
     namespace fs = std::filesystem;
     const std::string directory = CDirectoryInfo::ToHostPath(CurDirectory());
+    // Two sweeps of one folder would race to delete the same files and report each other's work.
+    std::lock_guard<std::mutex> sweep(State().deletionMutex);
     std::error_code error;
     if (directory.empty() || !fs::is_directory(directory, error)) {
         return;

@@ -31,7 +31,8 @@ class CLogFile;
 // cannot be opened or a line that cannot be written only lose that line.
 //
 // The thread pool and the timers log from their own threads, so the default file writing takes
-// a lock per output object; everything else is meant for one thread at a time.
+// a lock per output object, the default is built once under a lock, and the process-wide
+// directory text is locked; the setters of one output object are meant for one thread at a time.
 //
 // A derived output overrides SetLineCnt, _WriteDebugFile and _DisplayMsg and installs itself with
 // SetDefault. The base constructor binds DisplayLog to _DisplayMsg through the virtual slot, so
@@ -94,15 +95,20 @@ public:
         requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
     static void LogStack(const Value& strFormat, const Args&... args) { LogStack(strFormat, std::vector<Value>{Value(args)...}); }
 
-    // The default output; a new CDebugOut() becomes the default when there is none.
-    static CDebugOut& Default();
-    // The same object as a shared pointer, so that a caller can put it back later.
+    // The default output; a new CDebugOut() becomes the default when there is none. Threads
+    // logging first at the same time build one default between them. The pointer keeps the
+    // output alive while it is held, even if SetDefault replaces it meanwhile:
+    //   CDebugOut::Default()->SetLevel(CDebugOut::LEVEL::WARNING);
+    // Called from inside the default's own construction it throws std::logic_error.
+    static std::shared_ptr<CDebugOut> Default();
+    // The same as Default(); kept for callers that name the shared form.
     static std::shared_ptr<CDebugOut> DefaultShared();
     // Replaces the default output; nullptr lets the next Default() create a fresh one.
     static void SetDefault(std::shared_ptr<CDebugOut> value);
 
     // Process-wide: the log directory text, normalised; empty before the first construction.
-    static const std::string& CurDirectory();
+    // A copy, since any construction on another thread may rewrite it.
+    static std::string CurDirectory();
     static void SetCurDirectory(const std::string& value);
     static APPFORMAT AppFormat();
     static void SetAppFormat(APPFORMAT value);
@@ -140,6 +146,8 @@ protected:
     static void SetTodaySource(std::function<DateTime()> source);
 
 private:
+    // The default, built when there is none; null only on the thread that is building it.
+    static std::shared_ptr<CDebugOut> CurrentOrBuiltDefault();
     static void Dispatch(LEVEL level, const char* title, const Value& strFormat, const std::vector<Value>& aArgs);
     static DateTime Today();
     CLogFile& Writer(std::unique_ptr<CLogFile>& writer, const char* suffix);

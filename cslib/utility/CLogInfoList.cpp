@@ -43,18 +43,40 @@ std::string CurrentStackTrace()
 
 void CLogInfoList::Add(std::string message, std::string extMessage, ELogType logType)
 {
-    if (m_LogItems.Count() > m_MaxLogCount) {
-        m_LogItems.Clear();
-    }
     CLogInfoItem item;
     item.SetTimeStame(DateTime::Now().ToString());
     item.SetMessage(std::move(message));
     item.SetExtMessage(std::move(extMessage));
     item.SetLogType(logType);
-    m_LogItems.Add(item);
+    {
+        std::lock_guard<std::mutex> lock(m_ItemsMutex);
+        if (m_LogItems.Count() > m_MaxLogCount) {
+            m_LogItems.Clear();
+        }
+        m_LogItems.Add(item);
+    }
     if (m_LogInfoCallback) {
         m_LogInfoCallback(item);
     }
+}
+
+void CLogInfoList::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_ItemsMutex);
+    m_LogItems.Clear();
+}
+
+int CLogInfoList::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_ItemsMutex);
+    return m_LogItems.Count();
+}
+
+// Saving works on a copy, so that a failure recorded while saving does not wait on the list.
+CCollectionContainerListType<CLogInfoItem> CLogInfoList::Snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_ItemsMutex);
+    return m_LogItems;
 }
 
 void CLogInfoList::WriteLine(const std::string& message)
@@ -105,7 +127,7 @@ void CLogInfoList::Serizlize()
         if (target.empty()) {
             throw std::runtime_error("no file to save the log records into");
         }
-        CSerizlizeHelper::Instance().Serizlize(target, m_LogItems);
+        CSerizlizeHelper::Instance().Serizlize(target, Snapshot());
     } catch (const std::exception& failure) {
         WriteLine(failure);
     }
@@ -114,7 +136,7 @@ void CLogInfoList::Serizlize()
 void CLogInfoList::Serizlize(const std::string& filename)
 {
     try {
-        CSerizlizeHelper::Instance().Serizlize(filename, m_LogItems);
+        CSerizlizeHelper::Instance().Serizlize(filename, Snapshot());
     } catch (const std::exception& failure) {
         WriteLine(failure);
     }

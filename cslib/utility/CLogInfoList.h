@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <mutex>
 #include <string>
 
 #include "cslib/utility/CCollectionContainerListType.h"
@@ -12,7 +13,9 @@
 namespace CSLib::Utility {
 
 // A bounded in-memory list of log records that can be saved to a file and reported to one
-// callback. Not synchronised: meant for one thread at a time.
+// callback. Adding, counting, clearing and saving lock the list, because serialization failures
+// are recorded here from whatever thread serialized; the callback runs outside that lock, and
+// LogItems() and the settings are for one thread at a time.
 //
 //   CLogInfoList::Instance().WriteLine("download finished");
 //   CLogInfoList::Instance().Serizlize();   // into <application directory>/Log_<n>.xml
@@ -36,8 +39,8 @@ public:
     void Serizlize();
     void Serizlize(const std::string& filename);
 
-    void Clear() { m_LogItems.Clear(); }
-    int Count() const { return m_LogItems.Count(); }
+    void Clear();
+    int Count() const;
     int MaxLogCount() const { return m_MaxLogCount; }
     void SetMaxLogCount(int value) { m_MaxLogCount = value; }
     void SetLogInfoCallbackFunc(LogInfoCallback callback) { m_LogInfoCallback = std::move(callback); }
@@ -51,7 +54,9 @@ public:
 private:
     CLogInfoList() = default;
     void Add(std::string message, std::string extMessage, ELogType logType);
+    CCollectionContainerListType<CLogInfoItem> Snapshot() const;
 
+    mutable std::mutex m_ItemsMutex;  // guards m_LogItems
     CCollectionContainerListType<CLogInfoItem> m_LogItems;
     LogInfoCallback m_LogInfoCallback;
     int m_MaxFileCount = 5;

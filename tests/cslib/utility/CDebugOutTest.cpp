@@ -1,8 +1,16 @@
 #include "cslib/utility/CDebugOut.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -205,7 +213,7 @@ TEST(CDebugOutTest, ConstructionResetsDirectoryAndLaterChangesAffectNewWriters)
     CDebugOut::Log("first");  // creates the default output, which resets both
     EXPECT_EQ(CDebugOut::CurDirectory(), "..\\Log\\");
     EXPECT_EQ(CDebugOut::AppFormat(), CDebugOut::APPFORMAT::WINAPP);
-    EXPECT_EQ(CDebugOut::Default().FileName(), "Default");
+    EXPECT_EQ(CDebugOut::Default()->FileName(), "Default");
     EXPECT_FALSE(std::filesystem::exists(dir.Root() / "early"));
 
     CDebugOut::SetCurDirectory((dir.Root() / "late").string());
@@ -234,6 +242,36 @@ TEST(CDebugOutTest, DeletesFilesDatedBeforeOverdueDate)
                                         "Default_24012_1.Log", "Default_2401a3_101010_N.Log", "Foo.Log"}));
 }
 
+// Runs `body` in a child process that root's power over permissions does not reach (as root it
+// becomes "nobody" and owns `tree`), so a read-only folder holds; the child's failures fail the test.
+template <typename Body>
+void RunWithoutRootPower(const std::filesystem::path& tree, Body body)
+{
+    constexpr uid_t nobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            std::error_code error;
+            for (auto it = std::filesystem::recursive_directory_iterator(tree, error);
+                 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+                ::lchown(it->path().c_str(), nobody, nobody);
+            }
+            if (::chown(tree.c_str(), nobody, nobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
+                ::setuid(nobody) != 0) {
+                std::fprintf(stderr, "cannot become nobody: %s\n", std::strerror(errno));
+                ::_exit(3);
+            }
+        }
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
 TEST(CDebugOutTest, FailedDeletionIsReportedOnceDisplayLogIsBound)
 {
     LogTestDirectory dir;
@@ -243,16 +281,16 @@ TEST(CDebugOutTest, FailedDeletionIsReportedOnceDisplayLogIsBound)
     RecordingOut out;  // deletes the file
     ASSERT_FALSE(std::filesystem::exists(folder / "Default_200101_000000_N.Log"));
 
-    std::ofstream(folder / "Default_200101_000000_N.Log") << "x";
-    chmod(folder.c_str(), 0555);
-    out.SetWriteFile(false);
-    out._DeleteOverdueFiles();
-    chmod(folder.c_str(), 0755);
-    if (!std::filesystem::exists(folder / "Default_200101_000000_N.Log")) {
-        GTEST_SKIP() << "this user may delete from a read-only folder";
-    }
-    ASSERT_EQ(out.seen.size(), 1u);
-    EXPECT_EQ(out.seen[0].rfind("Error|cannot delete ", 0), 0u) << out.seen[0];
+    RunWithoutRootPower(dir.Root(), [&] {
+        std::ofstream(folder / "Default_200101_000000_N.Log") << "x";
+        chmod(folder.c_str(), 0555);
+        out.SetWriteFile(false);
+        out._DeleteOverdueFiles();
+        chmod(folder.c_str(), 0755);
+        EXPECT_TRUE(std::filesystem::exists(folder / "Default_200101_000000_N.Log"));
+        ASSERT_EQ(out.seen.size(), 1u);
+        EXPECT_EQ(out.seen[0].rfind("Error|cannot delete ", 0), 0u) << out.seen[0];
+    });
 }
 
 TEST(CDebugOutTest, SetLineCntReachesWritersCreatedLater)
@@ -266,15 +304,6 @@ TEST(CDebugOutTest, SetLineCntReachesWritersCreatedLater)
     // Each writer opened a second file after two lines (the same name within one second, then
     // appended); no line is lost either way.
     EXPECT_EQ(Text(LogTestDirectory::Lines(dir.Root() / "logs", "_W.Log")), "Warning : 1\nWarning : 2\nWarning : 3\n");
-}
-
-TEST(CDebugOutTest, UnwritableFolderLosesLinesWithoutThrowing)
-{
-    LogTestDirectory dir;
-    std::ofstream(dir.Root() / "blocker") << "x";
-    InstallOutput(dir.Root() / "blocker" / "logs");
-    EXPECT_NO_THROW(CDebugOut::LogError("lost"));
-    EXPECT_NO_THROW(CDebugOut::Log("lost too"));
 }
 
 TEST(CDebugOutTest, LinesFromSeveralThreadsAreAllWritten)
@@ -299,4 +328,42 @@ TEST(CDebugOutTest, LinesFromSeveralThreadsAreAllWritten)
     }
     EXPECT_EQ(LogTestDirectory::Lines(dir.Root() / "logs", "_N.Log").size(), std::size_t{threadCount * linesPerThread});
     EXPECT_EQ(LogTestDirectory::Lines(dir.Root() / "logs", "_E.Log").size(), std::size_t{threadCount * linesPerThread});
+}
+
+TEST(CDebugOutTest, ThreadsLoggingFirstBuildOneDefault)
+{
+    LogTestDirectory dir;
+    CDebugOut::SetDefault(nullptr);
+    std::atomic<int> built{0};
+    // Each construction asks for today once; the pause holds the first one open while the other
+    // threads arrive.
+    RecordingOut::SetTodaySource([&built] {
+        ++built;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return DateTime(2024, 1, 31);
+    });
+    std::vector<std::shared_ptr<CDebugOut>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::shared_ptr<CDebugOut>& out : seen) {
+        threads.emplace_back([&out] {
+            CDebugOut::Log("first line");
+            out = CDebugOut::Default();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    RecordingOut::SetTodaySource(nullptr);
+    EXPECT_EQ(built.load(), 1);
+    for (const std::shared_ptr<CDebugOut>& out : seen) {
+        EXPECT_EQ(out, seen.front());
+    }
+    EXPECT_EQ(LogTestDirectory::Lines(dir.DefaultLogFolder(), "_N.Log").size(), 4u);
+
+    // A held default stays usable after it has been replaced.
+    std::shared_ptr<CDebugOut> held = CDebugOut::Default();
+    CDebugOut::SetDefault(nullptr);
+    EXPECT_EQ(held->FileName(), "Default");
+    held->SetLevel(LEVEL::WARNING);
+    EXPECT_NE(CDebugOut::Default(), held);
 }

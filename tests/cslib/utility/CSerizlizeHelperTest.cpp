@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -177,5 +178,32 @@ TEST(CSerizlizeHelperTest, MissingDirectoryGivesFalseAndOneErrorRecord)
     ASSERT_EQ(records.Count(), 1);
     EXPECT_EQ(records.LogItems().ObjectList()[0].LogType(), ELogType::E_LOG_TYPE_ERROR);
     EXPECT_NE(records.LogItems().ObjectList()[0].Message().find("such.bin"), std::string::npos);
+    records.Clear();
+}
+
+TEST(CSerizlizeHelperTest, FailuresFromSeveralThreadsAreAllRecorded)
+{
+    LogTestDirectory dir;
+    CLogInfoList& records = CLogInfoList::Instance();
+    records.Clear();
+    const int savedMaximum = records.MaxLogCount();
+    constexpr int kThreads = 4;
+    constexpr int kFailuresEach = 50;
+    records.SetMaxLogCount(kThreads * kFailuresEach);
+    const std::string missing = (dir.Root() / "no" / "such.bin").string();
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&missing] {
+            for (int i = 0; i < kFailuresEach; ++i) {
+                CSerizlizeHelper::Instance().Serizlize(missing, Point{});
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(records.Count(), kThreads * kFailuresEach);
+    records.SetMaxLogCount(savedMaximum);
     records.Clear();
 }
