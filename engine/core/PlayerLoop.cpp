@@ -1,5 +1,6 @@
 #include "engine/core/PlayerLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <thread>
@@ -216,6 +217,7 @@ void PlayerLoop::AdvanceTime()
     if (m_mode == ClockMode::RealTime) {
         const Clock::time_point now = Clock::now();
         unscaled = std::chrono::duration<double>(now - m_lastAdvance.value_or(now)).count();
+        unscaled = std::min(unscaled, Time::s_maximumDeltaTime);
         m_lastAdvance = now;
     }
     Time::s_unscaledDeltaTime = unscaled;

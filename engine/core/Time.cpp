@@ -6,7 +6,6 @@
 
 namespace Engine {
 
-
 void Time::SetTimeScale(float scale)
 {
     if (!std::isfinite(scale) || scale < 0.0f) {
@@ -25,6 +24,15 @@ void Time::SetFixedDeltaTime(float seconds)
     s_fixedDeltaTime = seconds;
 }
 
+void Time::SetMaximumDeltaTime(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0f) {
+        ConsoleLog::Warning("Maximum delta time {0} refused: it must be above 0", seconds);
+        return;
+    }
+    s_maximumDeltaTime = seconds;
+}
+
 void Time::ResetClock()
 {
     s_deltaTime = 0.0;
@@ -33,6 +41,7 @@ void Time::ResetClock()
     s_unscaledTime = 0.0;
     s_timeScale = 1.0;
     s_fixedDeltaTime = 0.02;
+    s_maximumDeltaTime = kDefaultMaximumDeltaTime;
     s_frameCount = 0;
 }
 

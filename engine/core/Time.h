@@ -12,7 +12,9 @@ class PlayerLoop;
 //   position += speed * Engine::Time::DeltaTime();
 //
 // The first frame has a delta of 0. On the virtual clock every later frame has the loop's fixed
-// virtual delta; in real time it is the measured time between frame starts. During a physics step
+// virtual delta; in real time it is the measured time between frame starts, cut to
+// MaximumDeltaTime() so that a pause (a sleeping laptop, a stopped process) reaches timers and
+// physics as one long frame, not as an hour of periods at once. During a physics step
 // (FixedUpdate) DeltaTime() is FixedDeltaTime().
 class Time {
 public:
@@ -39,6 +41,12 @@ public:
     // Values that are not positive and finite are refused with a warning.
     static void SetFixedDeltaTime(float seconds);
 
+    // The longest unscaled delta one real-time frame delivers, in seconds (default 1/3); the
+    // scaled delta is that times TimeScale. Values that are not positive and finite are refused
+    // with a warning.
+    static float MaximumDeltaTime() { return static_cast<float>(s_maximumDeltaTime); }
+    static void SetMaximumDeltaTime(float seconds);
+
 private:
     friend class PlayerLoop;
     static void ResetClock();
@@ -49,6 +57,8 @@ private:
     static inline double s_unscaledTime = 0.0;
     static inline double s_timeScale = 1.0;
     static inline double s_fixedDeltaTime = 0.02;
+    static constexpr double kDefaultMaximumDeltaTime = 1.0 / 3.0;
+    static inline double s_maximumDeltaTime = kDefaultMaximumDeltaTime;
     static inline std::int64_t s_frameCount = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -157,6 +158,26 @@ TEST_F(PlayerLoopTest, RealTimeWaitsThroughTheIdleWaiterInsteadOfSpinning)
     m_loop.SetMode(Engine::ClockMode::Virtual);
     m_loop.RunFrames(5);
     EXPECT_TRUE(waits.empty()) << "the virtual clock never waits";
+}
+
+TEST_F(PlayerLoopTest, RealTimeFramesDeliverAtMostTheMaximumDelta)
+{
+    EXPECT_FLOAT_EQ(Time::MaximumDeltaTime(), 1.0f / 3.0f);
+    Time::SetMaximumDeltaTime(0.0f);
+    Time::SetMaximumDeltaTime(-1.0f);
+    EXPECT_FLOAT_EQ(Time::MaximumDeltaTime(), 1.0f / 3.0f) << "values that are not above 0 are refused";
+
+    // Every pause between frames is longer than the cap, as a sleeping machine's would be.
+    Time::SetMaximumDeltaTime(0.005f);
+    Time::SetTimeScale(2.0f);
+    m_loop.SetMode(Engine::ClockMode::RealTime);
+    m_loop.SetIdleWaiter([](std::chrono::microseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    m_loop.RunFrames(3);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.005f);
+    EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.01f) << "the scaled delta is the capped one times the scale";
+
+    m_loop.Reset();
+    EXPECT_FLOAT_EQ(Time::MaximumDeltaTime(), 1.0f / 3.0f);
 }
 
 TEST_F(PlayerLoopTest, HandlersCanBeRemovedAndAFailingHandlerDoesNotStopTheFrame)

@@ -76,6 +76,34 @@ TEST(CTimeTickerTest, AdvanceFiresOncePerElapsedPeriod)
     }
 }
 
+TEST(CTimeTickerTest, TinyDelaysStillEndEveryTick)
+{
+    // Below half a float step of the accumulated time, subtracting the delay once changed nothing.
+    struct Case {
+        const char* what;
+        float delay;
+        std::vector<float> ticks;
+        int fires;
+    };
+    const Case cases[] = {
+        {"1e-10 s at a 16 ms frame", 1e-10f, {0.016f}, static_cast<int>(CTimeTicker::kMaxPeriodsPerTick)},
+        {"0.0001 s after a 4096 s tick", 0.0001f, {4096.0f}, static_cast<int>(CTimeTicker::kMaxPeriodsPerTick)},
+        {"periods under the ceiling all fire", 0.125f, {500.0f, 312.5f}, 6500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ticker = std::make_shared<CTimeTicker>(c.delay, 0);
+        int fires = 0;
+        ticker->TimerFuncEmpty = [&fires] { ++fires; };
+        for (float time : c.ticks) {
+            ticker->Tick(time);
+            EXPECT_GE(ticker->TickTime(), 0.0);
+            EXPECT_LT(ticker->TickTime(), c.delay);
+        }
+        EXPECT_EQ(fires, c.fires);
+    }
+}
+
 TEST(CTimeTickerTest, CallbackThatStopsTheTickerEndsTheAdvance)
 {
     auto ticker = std::make_shared<CTimeTicker>(1.0f, 0, std::any(std::string("payload")));
