@@ -21,7 +21,14 @@ std::string CBaseDateTime::GetString(const DateTime& dtDateTime)
 
 bool CBaseDateTime::IsExpired(const DateTime& dtExpired)
 {
-    return DateTime::Now() > dtExpired;
+    return IsExpired(dtExpired, DateTime::Now());
+}
+
+bool CBaseDateTime::IsExpired(const DateTime& dtExpired, const DateTime& now)
+{
+    // Compared in whole seconds like CalLeftSecond, so that reading the clock a second time here
+    // cannot turn "now" into the past.
+    return (now - dtExpired).ticks >= TimeSpan::TicksPerSecond;
 }
 
 std::int32_t CBaseDateTime::CalLeftSecond(std::string_view strDateTime)

@@ -32,7 +32,9 @@ public:
 
     static DateTime GetDateTime(std::string_view strDateTime, std::string_view strFormat);
     static std::string GetString(const DateTime& dtDateTime);
-    // True when now is later than `dtExpired`; equal is not expired.
+    // True when now is later than `dtExpired` by a whole second or more, the resolution of
+    // Format: exactly when CalLeftSecond of that moment would be negative. So the current instant,
+    // read by the caller a moment before, is not expired.
     static bool IsExpired(const DateTime& dtExpired);
     // Seconds from now until `strDateTime` (in Format), truncated toward zero, negative for the past;
     // beyond the 32-bit range the result stops at its bounds.
@@ -53,6 +55,8 @@ public:
     static bool GetCurYear(DateTime& dtDateBegin, DateTime& dtDateEnd, const DateTime& today);
     static bool GetPreYear(DateTime& dtDateBegin, DateTime& dtDateEnd, const DateTime& today);
 
+    // IsExpired against a given `now` instead of the clock.
+    static bool IsExpired(const DateTime& dtExpired, const DateTime& now);
     // Seconds from `now` until the moment `strDateTime`, as CalLeftSecond computes them.
     static std::int32_t CalLeftSecond(std::string_view strDateTime, const DateTime& now);
 };

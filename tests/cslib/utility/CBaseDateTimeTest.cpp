@@ -119,6 +119,29 @@ TEST_F(CBaseDateTimeTest, ExpiryIsStrictlyLater)
     EXPECT_FALSE(CBaseDateTime::IsExpired(DateTime::Now().AddSeconds(1)));
     EXPECT_FALSE(CBaseDateTime::IsExpired(CDateTime::MaxValue()));
     EXPECT_TRUE(CBaseDateTime::IsExpired(CDateTime::Invalid()));
+    EXPECT_FALSE(CBaseDateTime::IsExpired(DateTime::Now())) << "the current instant is not expired";
+}
+
+TEST_F(CBaseDateTimeTest, ExpiryAgreesWithTheSecondsLeft)
+{
+    const DateTime now(2024, 3, 1, 12, 0, 0);
+    struct Case {
+        const char* moment;
+        DateTime at;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"12:00:00", now, false},
+        {"12:00:00", now.AddMilliseconds(999), false},
+        {"12:00:00", now.AddMilliseconds(1000), true},
+        {"12:00:01", now, false},
+        {"11:59:59", now.AddMilliseconds(500), true},
+    };
+    for (const Case& c : cases) {
+        const DateTime moment = CBaseDateTime::GetDateTime(std::string("2024-03-01 ") + c.moment, CBaseDateTime::Format);
+        EXPECT_EQ(CBaseDateTime::IsExpired(moment, c.at), c.expired) << c.moment;
+        EXPECT_EQ(CBaseDateTime::CalLeftSecond(std::string("2024-03-01 ") + c.moment, c.at) < 0, c.expired) << c.moment;
+    }
 }
 
 TEST_F(CBaseDateTimeTest, BoundaryValues)
