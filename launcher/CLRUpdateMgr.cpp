@@ -32,6 +32,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A document as one log line: a pretty-printed one would otherwise take a line per key. Each line
+// break with the indentation after it becomes one blank.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            line += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' || text[i + 1] == '\r')) {
+            ++i;
+        }
+        line += ' ';
+    }
+    return line;
+}
+
 std::string ConfigUrl()
 {
     return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpGameId()) +
@@ -224,7 +243,7 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
             continue;
         }
         const std::string body = CLRText::Trim(CLRText::FromOutside(request.Text()));
-        Engine::ConsoleLog::Info(body);
+        Engine::ConsoleLog::Info(OneLine(body));
         const std::optional<CLRJsonData> document = CLRJsonData::Parse(body);
         if (!document) {
             Engine::ConsoleLog::Warning("版控加载> 从版控文件中获取 " + getPlatformName() +
