@@ -8,6 +8,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -264,6 +265,32 @@ class UpdateFlow(EndToEnd):
             stream.close()
         self.assert_entered((process.returncode, "".join(output), "".join(errors)), "2.0.0")
 
+    def test_a_version_that_only_removes_files_removes_them(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        self.assert_entered(client.run(), "2.0.0")
+        removed = [name for name in self.v2 if name.startswith("data/")]
+        self.assertTrue(removed and all(os.path.isfile(os.path.join(client.kodex(), name)) for name in removed))
+        # Version 3: version 2's files without the data files, nothing new to fetch.
+        code_v3 = os.path.join(self.work, "code_v3")
+        shutil.rmtree(code_v3, ignore_errors=True)
+        shutil.copytree(os.path.join(self.work, "code_v2"), code_v3, ignore=shutil.ignore_patterns("data"))
+        content.publish(self.work, BIN, 3, code_v3)
+        for line in (self.server.line1, self.server.line2):
+            shutil.copytree(os.path.join(self.work, "cdn-files", "Kodex", "version_3"),
+                            os.path.join(line, "Kodex", "version_3"), dirs_exist_ok=True)
+        before = len(self.server.requests())
+        try:
+            content.write_config(self.work, BIN, 3, [self.server.env["LINE1"], self.server.env["LINE2"]])
+            self.assert_entered(client.run(), "2.0.0")
+        finally:
+            content.write_config(self.work, BIN, 2, [self.server.env["LINE1"], self.server.env["LINE2"]])
+        fetched = [uri for uri in self.kodex_requests(before) if MANIFEST not in uri]
+        self.assertEqual(fetched, [], "a version that only removes files fetched files")
+        for name in removed:
+            self.assertFalse(os.path.exists(os.path.join(client.kodex(), name)), f"{name} was left behind")
+        local = read_manifest(os.path.join(client.data, "KodexManifest.txt"))
+        self.assertEqual(sorted(local), sorted(name for name in self.v2 if name not in removed))
+
     def test_too_little_free_space_shows_the_storage_dialog(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
         with small_tmpfs(client.data, "1m") as mounted:
@@ -334,6 +361,30 @@ class Interruptions(EndToEnd):
                 self.assertIn(name, self.v1, f"{name} of version 2 was left behind")
                 self.assertEqual(content.md5_of(path), self.v1[name][1], name)
 
+    def test_an_unreadable_journal_and_local_manifest_are_set_aside_and_the_update_finishes(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        deadline = time.time() + 60
+        while len(client.journal_names()) < 5 and time.time() < deadline and process.poll() is None:
+            time.sleep(0.05)
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        journal = os.path.join(client.data, "tempKodexManifest.txt")
+        manifest = os.path.join(client.data, "KodexManifest.txt")
+        with open(journal, "a", encoding="utf-8") as stream:
+            stream.write("data/0000.bin\tAB\tFetched\n")
+        with open(manifest, "w", encoding="utf-8") as stream:
+            stream.write("main.dat\t1\tAB\t-3\n")
+        status, stdout, stderr = client.run()
+        self.assert_entered((status, stdout, stderr), "2.0.0")
+        self.assertNotIn("无法与蜥蜴列车站取得联系", stdout)
+        self.assertTrue(os.path.isfile(journal + ".unreadable"))
+        with open(manifest + ".unreadable", encoding="utf-8") as stream:
+            self.assertEqual(stream.read(), "main.dat\t1\tAB\t-3\n")
+        self.assert_installed(client, self.v2)
+        self.assertEqual(read_manifest(manifest), self.v2)
+
     def fetched(self, since, names):
         """Requests since `since` for files of `names` ("/Kodex/version_<V>/<name>")."""
         return [uri for uri in self.kodex_requests(since) if uri.split("/", 3)[-1] in names]
@@ -361,6 +412,22 @@ class Interruptions(EndToEnd):
                 info = os.stat(path)
                 state[path] = (info.st_size, info.st_mtime_ns)
         return state
+
+
+class SlowLines(EndToEnd):
+    # Lines slowed by nginx's limit_rate and many files, so the download spans many frames.
+    limit_rate = "64k"
+    extra_v2 = data_files(40, 8 << 10, 24 << 10, 31)
+
+    def test_the_bar_moves_through_several_values_during_a_slow_download(self):
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        result = client.run()
+        self.assert_entered(result, "2.0.0")
+        percents = [int(match) for match in re.findall(r"^\[[#-]+\]\s+(\d+)%$", result[1], re.MULTILINE)]
+        until_full = percents[: percents.index(100) + 1] if 100 in percents else percents
+        self.assertEqual(until_full, sorted(until_full), f"the bar went back: {percents}")
+        between = sorted(set(value for value in until_full if 0 < value < 100))
+        self.assertGreaterEqual(len(between), 3, f"the bar hardly moved: {percents}")
 
 
 class small_tmpfs:
