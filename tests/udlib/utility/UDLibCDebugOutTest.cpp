@@ -70,10 +70,10 @@ TestSupport::TemporaryDirectory* EngineDebugOutTest::s_dir = nullptr;
 TEST_F(EngineDebugOutTest, DefaultIsOneObjectThatTheCoreFunctionsReach)
 {
     UDLib::Utility::CDebugOut& first = UDLib::Utility::CDebugOut::Default();
-    // Construction reports the log folder on the console.
+    // Construction reports the log folder on the console, as a path of this file system.
     ASSERT_EQ(g_console.size(), 1u);
-    EXPECT_EQ(g_console[0].text, CSLib::Utility::CDebugOut::CurDirectory());
-    EXPECT_NE(g_console[0].text.find("Log"), std::string::npos);
+    EXPECT_EQ(g_console[0].text, LogDir().string() + "/");
+    EXPECT_EQ(g_console[0].text.find('\\'), std::string::npos) << g_console[0].text;
     g_console.clear();
     EXPECT_EQ(&first, &UDLib::Utility::CDebugOut::Default());
     EXPECT_EQ(static_cast<CSLib::Utility::CDebugOut*>(&first), CSLib::Utility::CDebugOut::Default().get());
