@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "cslib/utility/CDebugOut.h"
 #include "support/LogTestDirectory.h"
 
+using CSLib::Utility::CDebugOut;
 using CSLib::Utility::CLogFile;
 using LogTest::LogTestDirectory;
 
@@ -18,11 +22,7 @@ namespace {
 // The texts of all lines of the .Log files in `folder`, without their time stamps.
 std::vector<std::string> Texts(const std::filesystem::path& folder)
 {
-    std::vector<std::string> texts;
-    for (const std::string& line : LogTestDirectory::Lines(folder, ".Log")) {
-        texts.push_back(line.substr(20));
-    }
-    return texts;
+    return LogTestDirectory::Texts(folder);
 }
 
 }  // namespace
@@ -83,16 +83,35 @@ TEST(CLogFileTest, ClosedFileLosesLinesUntilRotation)
     EXPECT_EQ(Texts(dir.Root()), (std::vector<std::string>{"a", "d"}));
 }
 
-TEST(CLogFileTest, FailedOpeningIsRetriedAtTheNextLine)
+// The log file and the debug output that writes through it: a folder that cannot be made loses
+// the line, and the failed opening is retried at the next line.
+TEST(CLogFileTest, AnUnmakeableFolderLosesTheLineAndTheNextLineIsWrittenOnceItCanBeMade)
 {
-    LogTestDirectory dir;
-    std::ofstream(dir.Root() / "blocker") << "x";
-    CLogFile file(dir.Root().string() + "/blocker/sub/", "F", "N");
-    EXPECT_FALSE(file.Create());
-    EXPECT_NO_THROW(file.WriteLine("lost"));
-    std::filesystem::remove(dir.Root() / "blocker");
-    file.WriteLine("kept");
-    EXPECT_EQ(Texts(dir.Root() / "blocker" / "sub"), std::vector<std::string>{"kept"});
+    using Writer = LogTestDirectory::LineWriter;
+    const struct {
+        const char* name;
+        std::function<Writer(const std::filesystem::path&)> makeWriter;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"log file",
+         [](const std::filesystem::path& folder) -> Writer {
+             auto file = std::make_shared<CLogFile>(folder.string() + "/", "F", "N");
+             EXPECT_FALSE(file->Create());
+             return [file](const std::string& line) { file->WriteLine(line); };
+         },
+         {"kept"}},
+        {"debug output",
+         [](const std::filesystem::path& folder) -> Writer {
+             CDebugOut::SetDefault(std::make_shared<CDebugOut>("T"));
+             CDebugOut::SetCurDirectory(folder.string());
+             return [](const std::string& line) { CDebugOut::LogError(line); };
+         },
+         {"Error : kept", "Error : kept"}},  // the error file and the normal file
+    };
+    for (const auto& c : cases) {
+        LogTestDirectory dir;
+        EXPECT_EQ(LogTestDirectory::ThroughAnUnmakeableFolder(dir.Root(), c.makeWriter), c.expected) << c.name;
+    }
 }
 
 TEST(CLogFileTest, NonPositiveLineCntNeverRotates)

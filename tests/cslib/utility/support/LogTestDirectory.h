@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cslib/utility/CDebugOut.h"
 #include "tests/support/TestEnvironment.h"
@@ -78,6 +81,36 @@ public:
             }
         }
         return lines;
+    }
+
+    // The texts of those lines without their time stamp ("yyyy-MM-dd HH:mm:ss ").
+    static std::vector<std::string> Texts(const std::filesystem::path& folder, const std::string& ending = ".Log")
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : Lines(folder, ending)) {
+            texts.push_back(line.size() > 20 ? line.substr(20) : line);
+        }
+        return texts;
+    }
+
+    // Every writer of log files meets a folder that cannot be made (a plain file stands where
+    // its parent should be) the same way: `write` loses its line and leaves that file alone; once
+    // the file is gone, the next line is written into the folder. Returns the folder's texts.
+    //
+    //   EXPECT_EQ(LogTestDirectory::ThroughAnUnmakeableFolder(root, makeWriter), (texts{"kept"}));
+    using LineWriter = std::function<void(const std::string&)>;
+    static std::vector<std::string> ThroughAnUnmakeableFolder(
+        const std::filesystem::path& root, const std::function<LineWriter(const std::filesystem::path&)>& makeWriter)
+    {
+        const std::filesystem::path blocker = root / "blocker";
+        std::ofstream(blocker) << "x";
+        const LineWriter write = makeWriter(blocker / "sub");
+        write("lost");
+        EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+        EXPECT_EQ(ReadFile(blocker), "x");
+        std::filesystem::remove(blocker);
+        write("kept");
+        return Texts(blocker / "sub");
     }
 
 private:
