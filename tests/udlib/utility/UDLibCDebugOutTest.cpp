@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/host/ConsoleLog.h"
+#include "tests/cslib/utility/support/LogTestDirectory.h"
 #include "tests/support/TestEnvironment.h"
 #include "udlib/utility/CConsole.h"
 #include "udlib/utility/CDebugFile.h"
@@ -141,14 +143,15 @@ TEST(CDebugFileTest, LineLimitStartsANewFileAndMissingFolderIsCreated)
     file.Close();
 }
 
-TEST(CDebugFileTest, UnwritableFolderLosesLinesWithoutThrowing)
+TEST(CDebugFileTest, AnUnmakeableFolderLosesTheLineAndTheNextLineIsWrittenOnceItCanBeMade)
 {
     TestSupport::TemporaryDirectory dir("cdebugfile-ro");
-    const fs::path blocker = dir.Path() / "file";
-    std::ofstream(blocker) << "x";
-    UDLib::Utility::CDebugFile file((blocker / "sub").string() + "/", "Run", "E");
-    EXPECT_FALSE(file._Create());
-    EXPECT_NO_THROW(file.WriteLine("lost"));
+    const auto texts = LogTest::LogTestDirectory::ThroughAnUnmakeableFolder(dir.Path(), [](const fs::path& folder) {
+        auto file = std::make_shared<UDLib::Utility::CDebugFile>(folder.string() + "/", "Run", "E");
+        EXPECT_FALSE(file->_Create());
+        return LogTest::LogTestDirectory::LineWriter([file](const std::string& line) { file->WriteLine(line); });
+    });
+    EXPECT_EQ(texts, std::vector<std::string>{"kept"});
 }
 
 TEST_F(EngineDebugOutTest, ConsoleSeverityFollowsTheLevel)
