@@ -52,9 +52,11 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
         app.add_option("--data-dir", dataDir, "the persistent data directory (created 0700 when missing)")
                                            ->type_name("DIR");
     CLI::Option* settingsOption =
-        app.add_option("--settings", settingsFile, "the stored player settings file (kept outside the data directory)")
+        app.add_option("--settings", settingsFile, "the stored player settings file, kept outside the data directory; only its own folder is made "
+                         "(0700), inside an existing writable one")
                                             ->type_name("FILE");
-    app.add_flag("--headless", options.headless, "tell the game that nothing is drawn for a person to see");
+    app.add_flag("--headless", options.headless, "tell the game that nothing is drawn for a person to see; a start scene without a loading "
+                 "screen then ends after 10 s");
     app.add_flag("--virtual-clock", options.virtualClock,
                  "run frames on a virtual clock (1/60 s each, no waiting) instead of real time");
     CLI::Option* framesOption = app.add_option("--frames", frames, "stop after this many frames (1 or more)")->type_name("N");
