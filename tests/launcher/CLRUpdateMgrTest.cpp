@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,11 +296,25 @@ TEST_F(CLRUpdateMgrTest, PartFilesLeftByAKilledRunAreRemovedAtStart)
     EXPECT_EQ(ReadFile((Root() / "outside.clrpart").string()), "not ours");
 }
 
+// Root may change the root directly; another user becomes root of a user namespace of its own.
+bool MayChangeRoot()
+{
+    if (::geteuid() == 0) {
+        return true;
+    }
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER) != 0) {
+        return false;
+    }
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    return ::geteuid() == 0;
+}
+
 TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "changing the root needs root";
-    }
     for (const char* root : {"/", "//"}) {
         const fs::path scratch = fs::temp_directory_path() / ("clr-root-" + std::to_string(::getpid()));
         fs::create_directories(scratch);
@@ -307,6 +322,9 @@ TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
         std::ofstream(scratch / "game_ver.txt") << "no version";
         const pid_t child = ::fork();
         if (child == 0) {
+            if (!MayChangeRoot()) {
+                ::_exit(3);
+            }
             if (::chroot(scratch.c_str()) != 0 || ::chdir("/") != 0) {
                 ::_exit(2);
             }
@@ -321,6 +339,11 @@ TEST(CLRUpdateMgrRootTest, TheWipeNeverRunsOnARoot)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status)) << root;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+            fs::remove_all(scratch);
+            GTEST_SKIP() << "this machine lets this user neither be root nor make a user namespace, so no "
+                            "private root can stand in for \"/\"";
+        }
         EXPECT_EQ(WEXITSTATUS(status), 0) << root;
         EXPECT_TRUE(fs::exists(scratch / "marker.txt")) << root;
         fs::remove_all(scratch);
