@@ -64,24 +64,43 @@ TEST_F(CBaseDateTimeTest, PeriodsAroundAGivenDay)
 
 TEST_F(CBaseDateTimeTest, PeriodsOfTodayStartFromLocalMidnight)
 {
-    DateTime begin;
-    DateTime end;
-    ASSERT_TRUE(CBaseDateTime::GetCurWeek(begin, end));
-    const DateTime today = DateTime::Today();
-    EXPECT_EQ(begin.Kind(), DateTimeKind::Local);
-    EXPECT_LE(begin, today);
-    EXPECT_GT(end, today);
-    EXPECT_EQ((end - begin).ticks, 7 * CSLib::Utility::TimeSpan::TicksPerDay);
-    EXPECT_EQ(begin.DayOfWeek(), 0);
-
-    ASSERT_TRUE(CBaseDateTime::GetCurMonth(begin, end));
-    EXPECT_EQ(begin.Day(), 1);
-    EXPECT_EQ(begin.Month(), today.Month());
-    ASSERT_TRUE(CBaseDateTime::GetPreYear(begin, end));
-    EXPECT_EQ(begin, DateTime(today.Year() - 1, 1, 1));
-    EXPECT_TRUE(CBaseDateTime::GetPreWeek(begin, end));
-    EXPECT_TRUE(CBaseDateTime::GetPreMonth(begin, end));
-    EXPECT_TRUE(CBaseDateTime::GetCurYear(begin, end));
+    // Each period of today must equal the same period around the day read from the clock just
+    // before and just after it; a midnight in between makes the two readings differ, and the
+    // reading is taken again instead of comparing against the wrong day. The periods around a
+    // given day are pinned by hand-worked values above.
+    struct Case {
+        const char* name;
+        bool (*ofToday)(DateTime&, DateTime&);
+        RangeFunction aroundDay;
+    };
+    const Case cases[] = {
+        {"cur week", &CBaseDateTime::GetCurWeek, &CBaseDateTime::GetCurWeek},
+        {"pre week", &CBaseDateTime::GetPreWeek, &CBaseDateTime::GetPreWeek},
+        {"cur month", &CBaseDateTime::GetCurMonth, &CBaseDateTime::GetCurMonth},
+        {"pre month", &CBaseDateTime::GetPreMonth, &CBaseDateTime::GetPreMonth},
+        {"cur year", &CBaseDateTime::GetCurYear, &CBaseDateTime::GetCurYear},
+        {"pre year", &CBaseDateTime::GetPreYear, &CBaseDateTime::GetPreYear},
+    };
+    for (const Case& c : cases) {
+        DateTime begin;
+        DateTime end;
+        DateTime before;
+        DateTime after;
+        int readings = 0;
+        do {
+            before = DateTime::Today();
+            ASSERT_TRUE(c.ofToday(begin, end)) << c.name;
+            after = DateTime::Today();
+        } while (before != after && ++readings < 3);
+        ASSERT_EQ(before, after) << c.name;
+        DateTime expectedBegin;
+        DateTime expectedEnd;
+        ASSERT_TRUE(c.aroundDay(expectedBegin, expectedEnd, before));
+        EXPECT_EQ(begin.Kind(), DateTimeKind::Local) << c.name;
+        EXPECT_EQ(begin, expectedBegin) << c.name;
+        EXPECT_EQ(end, expectedEnd) << c.name;
+        EXPECT_LE(begin.TimeOfDay().ticks, 0) << c.name;  // local midnight
+    }
 }
 
 TEST_F(CBaseDateTimeTest, GetDateTimeParsesExactlyOrThrows)
