@@ -58,7 +58,11 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
             return Result::Fail("two inputs are both named \"" + name + "\" in lower case");
         }
         for (const std::string& target : {name, name + std::string(LoadDll::kSignatureSuffix)}) {
-            if (std::string why = WhyOutputRefused(options.outDir / target, "the packed file", inputFiles); !why.empty()) {
+            const fs::path place = options.outDir / target;
+            if (fs::is_directory(place, ec)) {
+                return Result::Fail(place.string() + " is a folder; the packed file or its signature goes there");
+            }
+            if (std::string why = WhyOutputRefused(place, "the packed file", inputFiles); !why.empty()) {
                 return Result::Fail(why);
             }
         }
