@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBarWidth = TerminalLoadingScreen::kWidestBar - 7;  // "[" "]" " " and "100%"
 constexpr int kNarrowestBar = 3;
+constexpr int kNarrowBarWithNote = 17;  // a bar of 10 cells
 constexpr int kDefaultColumns = 80;
 constexpr const char* kNoAnswer = "no answer given: pass --answer <button> or run in a terminal";
 
@@ -139,11 +140,14 @@ void TerminalLoadingScreen::ShowProgress(const std::optional<float>& progress, c
         // The last column is left free: a line that fills it wraps on some terminals, and "\r"
         // then returns to the wrapped part only.
         const int columns = TerminalColumns() - 1;
-        std::string line = ProgressBar(*progress, columns);
+        std::string note;
         if (waiting && !waiting->what.empty()) {
-            const std::string note = "  " + waiting->what + "（" + std::to_string(waiting->seconds) + " 秒）";
-            line += CutToColumns(note, columns - Columns(line));
+            note = "  " + waiting->what + "（" + std::to_string(waiting->seconds) + " 秒）";
         }
+        // On a narrow terminal the bar gives way to the note, down to a short bar.
+        const int barColumns = note.empty() ? columns : std::min(columns, std::max(kNarrowBarWithNote, columns - Columns(note)));
+        std::string line = ProgressBar(*progress, barColumns);
+        line += CutToColumns(note, columns - Columns(line));
         if (line == m_lastLine && m_progressLineOpen) {
             return;
         }
