@@ -275,9 +275,11 @@ void CLRAssetDownloader::UpdateProgress()
     if (mDownloadedSizeHalfSecond > mTotalDownloadSize) {
         mDownloadedSizeHalfSecond = mTotalDownloadSize;
     }
-    const float progress = mTotalDownloadSize == 0
-                               ? 1.0f
-                               : static_cast<float>(static_cast<double>(mDownloadedSize) / static_cast<double>(mTotalDownloadSize));
+    const double share = mTotalDownloadSize == 0 ? 1.0
+                                                 : static_cast<double>(AddSize(mDownloadedSize, std::max<std::int64_t>(m_inFlightBytes, 0))) /
+                                                       static_cast<double>(mTotalDownloadSize);
+    m_reportedFraction = std::max(m_reportedFraction, static_cast<float>(std::min(share, 1.0)));
+    const float progress = m_reportedFraction;
     mOnDowloadProgress(progress, mDownloadedSizeHalfSecond, mTotalDownloadSize, showDownloadSpeed ? m_downloadSpeed : -1);
 }
 

@@ -175,6 +175,10 @@ private:
     // The bytes this run downloads (CalculateUpdSize): the progress total, without the files
     // already present.
     std::int64_t m_sizeToDownload = 0;
+    // Bytes the attempts now running have received, and the largest fraction reported: the bar
+    // moves within a large file and never goes back when an attempt fails.
+    std::int64_t m_inFlightBytes = 0;
+    float m_reportedFraction = 0.0f;
     // A part file failed on a full or read-only file system: the retry dialog asks for room
     // instead of blaming the network, and the line stays.
     bool m_storageFailed = false;

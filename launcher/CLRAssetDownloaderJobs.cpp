@@ -59,12 +59,15 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
             }
             const std::int32_t received = handler->Received();
             m_receivedSinceReport += received - seen;
+            m_inFlightBytes += received - seen;
             seen = received;
             if (++frames % kSampleFrames == 0) {
                 mDownloadedSizeHalfSecond += handler->GetDeltaReceived();
             }
         }
         m_receivedSinceReport += handler->Received() - seen;
+        // This attempt's bytes leave the bar's in-flight share; a verified file comes back as its size.
+        m_inFlightBytes -= seen;
         // The bytes since the last sample count too, or small files would never show.
         mDownloadedSizeHalfSecond = AddSize(mDownloadedSizeHalfSecond, handler->GetDeltaReceived());
         if (!request->Error().empty()) {

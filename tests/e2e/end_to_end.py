@@ -156,13 +156,18 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(status, 0, f"player failed:\n{stdout}\n{stderr[-4000:]}")
         self.assertIn(f"entered main scene, game version {version}", stdout)
 
-    def assert_installed(self, client, manifest):
-        """Every file of the manifest the installation holds in P has the manifest's bytes."""
+    def assert_installed(self, client, manifest, finished=True):
+        """Every file of the manifest is in P with the manifest's bytes. Only a file unchanged since
+        the packaged version may be missing (the package's copy serves), and, when the update has
+        not finished, a file not fetched yet."""
         for name, (_, digest, size) in manifest.items():
             path = os.path.join(client.kodex(), name)
-            if os.path.exists(path):
-                self.assertEqual(os.path.getsize(path), size, name)
-                self.assertEqual(content.md5_of(path), digest, name)
+            if not os.path.exists(path):
+                packaged = name in self.v1 and self.v1[name][1] == digest
+                self.assertTrue(packaged or not finished, f"{name} was never installed")
+                continue
+            self.assertEqual(os.path.getsize(path), size, name)
+            self.assertEqual(content.md5_of(path), digest, name)
 
     def kodex_requests(self, since=0):
         return [uri for _, status, uri in self.server.requests()[since:] if "/Kodex/" in uri]
@@ -299,7 +304,7 @@ class UpdateFlow(EndToEnd):
             print(f"\n   free space: {'a 1 MiB tmpfs' if mounted else 'the engine override'}", file=sys.stderr)
             status, stdout, _ = client.run(answers=["确认"], env=env)
         self.assertIn("您的设备可用存储空间不足", stdout)
-        self.assertNotEqual(status, 0, "quitting from the storage dialog is not a success")
+        self.assertEqual(status, 3, "quitting from the storage dialog ends with the status of a quit chosen in a dialog")
         self.assertNotIn("entered main scene", stdout)
 
 
@@ -325,17 +330,13 @@ class Interruptions(EndToEnd):
             process.send_signal(signal.SIGKILL)
             process.wait()
             self.assertEqual(self.fetched(before, journaled), [], f"run {attempt} fetched journaled files again")
-            self.assert_installed(client, self.v2_or_v1(client))
+            self.assert_installed(client, self.v2_or_v1(client), finished=False)
             journaled |= client.journal_names()
         self.assertTrue(journaled, "no run was stopped in mid-update")
         before = len(self.server.requests())
         self.assert_entered(client.run(), "2.0.0")
         self.assertEqual(self.fetched(before, journaled), [], "the last run fetched journaled files again")
-        for name, (_, digest, _) in self.v2.items():
-            path = os.path.join(client.kodex(), name)
-            if name in self.v1 and self.v1[name][1] == digest and not os.path.exists(path):
-                continue  # unchanged since the packaged version: read from the package
-            self.assertEqual(content.md5_of(path), digest, name)
+        self.assert_installed(client, self.v2)
         after = self.snapshot_outside(client)
         changed = sorted(path for path in outside.keys() | after.keys() if outside.get(path) != after.get(path))
         self.assertEqual(changed, [], "files outside the data directory changed")
