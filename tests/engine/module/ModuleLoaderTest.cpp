@@ -177,9 +177,7 @@ TEST_F(ModuleLoaderTest, TheDynamicLoadersRefusalIsReported)
     ElfW(Ehdr) header;
     ASSERT_GE(program.size(), sizeof header);
     std::memcpy(&header, program.data(), sizeof header);
-    if (header.e_type != ET_DYN) {
-        GTEST_SKIP() << "the test program is not position-independent";
-    }
+    ASSERT_EQ(header.e_type, ET_DYN) << "the build makes this test program position-independent";
     std::string why;
     EXPECT_EQ(ModuleLoader::LoadFromBytes(program, "program", &why), ModuleLoadResult::LoadFailed);
     EXPECT_NE(why.find("LoadFailed"), std::string::npos) << why;
