@@ -4,7 +4,7 @@
 //
 //   Md5FileBench FILE
 //
-// Exit status 1 when the file cannot be read (EncodeFile logs why).
+// Exit status 1 when the file cannot be read.
 #include <cstdio>
 #include <string>
 
@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     }
     const std::string digest = CSLib::Security::CMd5::EncodeFile(argv[1]);
     if (digest.empty()) {
+        std::fprintf(stderr, "Md5FileBench: cannot read %s\n", argv[1]);
         return 1;
     }
     std::printf("%s  %s\n", digest.c_str(), argv[1]);
