@@ -1,5 +1,6 @@
 // Asset bundle bytes come from outside: loading them must fail cleanly or give a bundle whose
-// scenes and assets all load (or fail) without a crash.
+// scenes and assets all load (or fail) without a crash. The input is an entry list packed into a real
+// archive, or raw archive bytes (see FuzzArchive.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,11 +8,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/scene/AssetBundle.h"
 #include "engine/scene/SceneDocument.h"
+#include "fuzz/support/FuzzArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::shared_ptr<Engine::AssetBundle> bundle =
-        Engine::AssetBundle::LoadFromMemory(std::vector<std::uint8_t>(data, data + size));
+        Engine::AssetBundle::LoadFromMemory(FuzzSupport::ArchiveBytes(data, size));
     if (!bundle) {
         return 0;
     }

@@ -1,12 +1,29 @@
 // Drives the date-time text forms with arbitrary patterns and texts: formatting a fixed moment with the
-// pattern, exact parsing of the text against it, and the lenient parse of the text.
+// pattern, exact parsing of the text against it, and the lenient parse of the text. What is read back
+// must read the same again: a parsed moment formatted with its pattern parses to the same text, and
+// the binary form of a moment gives back that moment and kind.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "cslib/utility/DateTime.h"
 
 using CSLib::Utility::DateTime;
+
+namespace {
+
+void Check(bool holds)
+{
+    if (!holds) {
+        std::abort();
+    }
+}
+
+bool SameMoment(const DateTime& left, const DateTime& right) { return left == right && left.Kind() == right.Kind(); }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,18 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)moment.ToString(pattern);
     (void)DateTime(0).ToString(pattern);
     if (const auto parsed = DateTime::ParseExact(text, pattern)) {
-        (void)parsed->ToBinary();
+        // Formatting may drop what the pattern cannot show, but only once.
+        const std::string shown = parsed->ToString(pattern);
+        const auto again = DateTime::ParseExact(shown, pattern);
+        Check(again.has_value() && again->ToString(pattern) == shown);
+        const auto fromBinary = DateTime::FromBinary(parsed->ToBinary());
+        Check(fromBinary.has_value() && SameMoment(*fromBinary, *parsed));
     }
     if (const auto parsed = DateTime::Parse(text)) {
-        (void)parsed->ToString();
+        const std::string shown = parsed->ToString();
+        const auto again = DateTime::Parse(shown);
+        Check(again.has_value() && again->ToString() == shown);
     }
     if (size >= 8) {
         std::int64_t bits = 0;
         for (int i = 0; i < 8; ++i) {
-            bits = (bits << 8) | data[i];
+            bits = static_cast<std::int64_t>((static_cast<std::uint64_t>(bits) << 8) | data[i]);
         }
         if (const auto fromBinary = DateTime::FromBinary(bits)) {
-            (void)fromBinary->ToBinary();
+            const auto again = DateTime::FromBinary(fromBinary->ToBinary());
+            Check(again.has_value() && SameMoment(*again, *fromBinary));
         }
     }
     return 0;
