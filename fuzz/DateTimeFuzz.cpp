@@ -1,7 +1,7 @@
 // Drives the date-time text forms with arbitrary patterns and texts: formatting a fixed moment with the
 // pattern, exact parsing of the text against it, and the lenient parse of the text. What is read back
-// must read the same again: a parsed moment formatted with its pattern parses to the same text, and
-// the binary form of a moment gives back that moment and kind.
+// must read the same again: a parsed moment formatted with its pattern reads back to the same text,
+// and the binary form of a moment gives back that moment and kind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)moment.ToString(pattern);
     (void)DateTime(0).ToString(pattern);
     if (const auto parsed = DateTime::ParseExact(text, pattern)) {
-        // Formatting may drop what the pattern cannot show, but only once.
+        // Formatting may drop what the pattern cannot show, but only once. A formatted text need not
+        // parse: fields of varying width side by side ("Fh", "hmm") can print digits that read
+        // differently.
         const std::string shown = parsed->ToString(pattern);
         const auto again = DateTime::ParseExact(shown, pattern);
-        Check(again.has_value() && again->ToString(pattern) == shown);
+        Check(!again.has_value() || again->ToString(pattern) == shown);
         const auto fromBinary = DateTime::FromBinary(parsed->ToBinary());
         Check(fromBinary.has_value() && SameMoment(*fromBinary, *parsed));
     }

@@ -75,7 +75,9 @@ public:
         if (!WriteReserve(length)) {
             return false;
         }
-        std::memcpy(m_bytes.data() + m_writeIndex, data, static_cast<std::size_t>(length));
+        if (length > 0) {  // an empty source may have no address at all
+            std::memcpy(m_bytes.data() + m_writeIndex, data, static_cast<std::size_t>(length));
+        }
         m_writeIndex += length;
         return true;
     }

@@ -114,6 +114,7 @@ TEST_F(CStreamTest, EveryValueRoundTrips)
     ASSERT_TRUE(stream.Write(local));
     ASSERT_TRUE(stream.Write(utc));
     ASSERT_TRUE(stream.Write(Bytes{1, 2, 3}));
+    ASSERT_TRUE(stream.Write(Bytes{}));  // no bytes to copy from: nothing may be copied
     EXPECT_EQ(stream.ReadByte(), 200);
     EXPECT_EQ(stream.ReadUShort(), 65535);
     EXPECT_EQ(stream.ReadInt(), std::numeric_limits<std::int32_t>::min());
@@ -130,6 +131,7 @@ TEST_F(CStreamTest, EveryValueRoundTrips)
     EXPECT_EQ(readLocal.Kind(), DateTimeKind::Local);
     EXPECT_EQ(stream.ReadDateTime().Kind(), DateTimeKind::Utc);
     EXPECT_EQ(stream.ReadBytes(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(stream.ReadBytes(), Bytes{});
     EXPECT_EQ(stream.Length(), 0);
 }
 
