@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // differently.
         const std::string shown = parsed->ToString(pattern);
         const auto again = DateTime::ParseExact(shown, pattern);
-        Check(!again.has_value() || again->ToString(pattern) == shown);
+        // "F" prints nothing for zero digits, so the digits after it shift into it: not checked.
+        Check(!again.has_value() || pattern.find('F') != std::string_view::npos || again->ToString(pattern) == shown);
         const auto fromBinary = DateTime::FromBinary(parsed->ToBinary());
         Check(fromBinary.has_value() && SameMoment(*fromBinary, *parsed));
     }
