@@ -4,9 +4,9 @@
 
 #include "engine/host/ConsoleLog.h"
 #include "engine/net/MemoryDownloadHandler.h"
-#include "engine/net/WebRequestDriver.h"
-#include "engine/net/WebRequestErrors.h"
-#include "engine/net/WebTransfer.h"
+#include "engine/net/internal/WebRequestDriver.h"
+#include "engine/net/internal/WebRequestErrors.h"
+#include "engine/net/internal/WebTransfer.h"
 
 
 namespace Engine {

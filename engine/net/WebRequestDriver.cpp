@@ -1,4 +1,4 @@
-#include "engine/net/WebRequestDriver.h"
+#include "engine/net/internal/WebRequestDriver.h"
 
 #include <algorithm>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "engine/host/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/net/WebRequestErrors.h"
+#include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestOperation.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/net/WebRequestDriver.h"
+#include "engine/net/internal/WebRequestDriver.h"
 #include "engine/storage/ZipArchive.h"
 
 namespace Engine {

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/host/ConsoleLog.h"
-#include "engine/net/WebRequestDriver.h"
-#include "engine/net/WebRequestErrors.h"
+#include "engine/net/internal/WebRequestDriver.h"
+#include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/WebRequestSettings.h"
 
 

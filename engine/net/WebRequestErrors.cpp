@@ -1,4 +1,4 @@
-#include "engine/net/WebRequestErrors.h"
+#include "engine/net/internal/WebRequestErrors.h"
 
 #include <string_view>
 

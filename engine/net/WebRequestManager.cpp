@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/net/WebRequestDriver.h"
+#include "engine/net/internal/WebRequestDriver.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/net/WebTransfer.h"
+#include "engine/net/internal/WebTransfer.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/net/WebRequestErrors.h"
+#include "engine/net/internal/WebRequestErrors.h"
 
 using Engine::WebUrl;
 

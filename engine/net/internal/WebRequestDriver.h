@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/net/WebRequestManager.h"
-#include "engine/net/WebTransfer.h"
+#include "engine/net/internal/WebTransfer.h"
 
 namespace Engine {
 
