@@ -11,6 +11,9 @@
 # (give it to the player as PELAGO_EXTRA_CA) and ACCESS_LOG ("port status bytes uri" per request).
 # Ports are free ones picked at start; CDN_PORTS="p1 p2 p3" fixes them. CDN_LIMIT_RATE="256k" slows
 # each download on the lines (nginx's limit_rate), so a test can stop a client in mid-update.
+# CDN_GATE=PORT has every request on the lines ask a gate on 127.0.0.1:PORT first (nginx's
+# auth_request, the request's URI in X-Original-URI): an answer 2xx serves it as usual, and a gate
+# that holds its answer holds that request, so a test can stop a client between two files.
 set -euo pipefail
 
 die() { echo "cdn: $*" >&2; exit 1; }
@@ -52,6 +55,14 @@ start() {
     read -r -a ports <<<"${CDN_PORTS:-$(free_port) $(free_port) $(free_port)}"
     local user_line="" rate_line=""
     [[ -n "${CDN_LIMIT_RATE:-}" ]] && rate_line="limit_rate ${CDN_LIMIT_RATE};"
+    local gate_line=""
+    if [[ -n "${CDN_GATE:-}" ]]; then
+        [[ "$CDN_GATE" =~ ^[0-9]+$ ]] || die "CDN_GATE is a port number, not '$CDN_GATE'"
+        # The gate answers when the test lets a request go; nginx waits for it as long as the test.
+        gate_line="auth_request /.cdn-gate; location = /.cdn-gate { internal; auth_request off;
+            proxy_pass http://127.0.0.1:${CDN_GATE}; proxy_pass_request_body off; proxy_set_header Content-Length \"\";
+            proxy_set_header X-Original-URI \$request_uri; proxy_read_timeout 1h; }"
+    fi
     [[ $(id -u) -eq 0 ]] && user_line="user root;"
     # The readiness probe asks for a place of its own, not for a folder listing nginx forbids;
     # it is kept out of the access log the tests count requests in.
@@ -80,8 +91,8 @@ http {
     ssl_certificate $work/tls/server.pem;
     ssl_certificate_key $work/tls/server.key;
     ssl_session_cache shared:cdn:1m;
-    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); $rate_line $ready_location }
-    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); $rate_line $ready_location }
+    server { listen 127.0.0.1:${ports[0]} ssl; server_name localhost; root $(cd "$line1" && pwd); $rate_line $gate_line $ready_location }
+    server { listen 127.0.0.1:${ports[1]} ssl; server_name localhost; root $(cd "$line2" && pwd); $rate_line $gate_line $ready_location }
     server { listen 127.0.0.1:${ports[2]} ssl; server_name localhost; root $(cd "$config" && pwd); $ready_location }
 }
 CONF

@@ -5,7 +5,9 @@ loopback (two download lines, the version-control endpoint over HTTPS with a tes
     python3 tests/e2e/end_to_end.py --bin BUILD/bin --lib BUILD/lib [TestClass.test_name ...]
 """
 import argparse
+import contextlib
 import glob
+import http.server
 import os
 import random
 import re
@@ -17,6 +19,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "demo"))
@@ -40,11 +43,61 @@ def read_manifest(path):
     return records
 
 
+class RequestGate:
+    """The gate nginx asks before serving a request on the lines (scripts/cdn.sh, CDN_GATE): a
+    request for a held path waits until the test releases it; every other one goes at once."""
+
+    def __init__(self):
+        self.changed = threading.Condition()
+        self.held = set()
+        self.asked = set()
+        gate = self
+
+        class Answer(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.headers.get("X-Original-URI", "")).path
+                with gate.changed:
+                    gate.asked.add(path)
+                    gate.changed.notify_all()
+                    gate.changed.wait_for(lambda: path not in gate.held)
+                try:
+                    self.send_response(204)
+                    self.end_headers()
+                except OSError:
+                    pass  # nginx gave up on a request whose client was killed
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answer)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def hold(self, path):
+        with self.changed:
+            self.held.add(path)
+
+    def release(self, path=None):
+        with self.changed:
+            self.held -= {path} if path else set(self.held)
+            self.changed.notify_all()
+
+    def was_asked(self, path):
+        with self.changed:
+            return path in self.asked
+
+    def stop(self):
+        self.release()
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class Server:
     """nginx serving two line folders and a configuration folder; the lines start as copies of
     the published CDN folder so a test may break one of them."""
 
-    def __init__(self, work, limit_rate=None):
+    def __init__(self, work, limit_rate=None, gate=None):
         self.work = work
         self.line1 = os.path.join(work, "line1")
         self.line2 = os.path.join(work, "line2")
@@ -56,6 +109,8 @@ class Server:
         env = dict(os.environ)
         if limit_rate:
             env["CDN_LIMIT_RATE"] = limit_rate
+        if gate:
+            env["CDN_GATE"] = str(gate.port)
         self.folder = os.path.join(work, "server")
         subprocess.run([CDN, "start", self.folder, self.line1, self.line2, self.config], check=True,
                        stdout=subprocess.DEVNULL, env=env)
@@ -120,19 +175,24 @@ class Client:
 class EndToEnd(unittest.TestCase):
     limit_rate = None
     extra_v2 = None
+    # Requests on the lines pass a RequestGate (self.gate), so a test can hold one back.
+    gated = False
 
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="pelago-e2e-")
         os.chmod(cls.work, 0o755)
         content.code(cls.work, BIN, LIB, extra_v2=cls.extra_v2, main_scene=QUICK_MAIN)
-        cls.server = Server(cls.work, cls.limit_rate)
+        cls.gate = RequestGate() if cls.gated else None
+        cls.server = Server(cls.work, cls.limit_rate, cls.gate)
         cls.v1 = read_manifest(os.path.join(cls.work, "cdn-files", "Kodex", "version_1", MANIFEST))
         cls.v2 = read_manifest(os.path.join(cls.work, "cdn-files", "Kodex", "version_2", MANIFEST))
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        if cls.gate:
+            cls.gate.stop()
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
@@ -171,6 +231,42 @@ class EndToEnd(unittest.TestCase):
 
     def kodex_requests(self, since=0):
         return [uri for _, status, uri in self.server.requests()[since:] if "/Kodex/" in uri]
+
+    @contextlib.contextmanager
+    def published(self, cs_version):
+        """The version-control document points at another Kodex version, then back at version 2."""
+        lines = [self.server.env["LINE1"], self.server.env["LINE2"]]
+        content.write_config(self.work, BIN, cs_version, lines)
+        try:
+            yield
+        finally:
+            content.write_config(self.work, BIN, 2, lines)
+
+    def kill_when(self, client, ready, timeout=60):
+        """Starts the client and kills it (SIGKILL) once ready() holds, the run ended or the
+        timeout passed."""
+        process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        deadline = time.time() + timeout
+        while not ready() and time.time() < deadline and process.poll() is None:
+            time.sleep(0.05)
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+
+    def assert_only_v1_bytes(self, client):
+        """Every file in P is a file of version 1 with its bytes."""
+        for name in os.listdir(client.kodex()) if os.path.isdir(client.kodex()) else []:
+            path = os.path.join(client.kodex(), name)
+            if os.path.isfile(path):
+                self.assertIn(name, self.v1, f"{name} of version 2 was left behind")
+                self.assertEqual(content.md5_of(path), self.v1[name][1], name)
+
+    @staticmethod
+    def holds_bytes_of(client, name, manifest):
+        """P holds name with the bytes the manifest lists (its size, then its MD5)."""
+        path = os.path.join(client.kodex(), name)
+        _, digest, size = manifest[name]
+        return os.path.isfile(path) and os.path.getsize(path) == size and content.md5_of(path) == digest
 
 
 def data_files(count, low, high, seed):
@@ -284,11 +380,8 @@ class UpdateFlow(EndToEnd):
             shutil.copytree(os.path.join(self.work, "cdn-files", "Kodex", "version_3"),
                             os.path.join(line, "Kodex", "version_3"), dirs_exist_ok=True)
         before = len(self.server.requests())
-        try:
-            content.write_config(self.work, BIN, 3, [self.server.env["LINE1"], self.server.env["LINE2"]])
+        with self.published(3):
             self.assert_entered(client.run(), "2.0.0")
-        finally:
-            content.write_config(self.work, BIN, 2, [self.server.env["LINE1"], self.server.env["LINE2"]])
         fetched = [uri for uri in self.kodex_requests(before) if MANIFEST not in uri]
         self.assertEqual(fetched, [], "a version that only removes files fetched files")
         for name in removed:
@@ -343,34 +436,15 @@ class Interruptions(EndToEnd):
 
     def test_rollback_after_an_interrupted_update_ends_with_exactly_the_old_bytes(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
-        process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        deadline = time.time() + 60
-        while len(client.journal_names()) < 5 and time.time() < deadline and process.poll() is None:
-            time.sleep(0.05)
-        process.send_signal(signal.SIGKILL)
-        process.wait()
+        self.kill_when(client, lambda: len(client.journal_names()) >= 5)
         self.assertTrue(client.journal_names(), "the interrupted run journaled nothing")
-        try:
-            content.write_config(self.work, BIN, 1, [self.server.env["LINE1"], self.server.env["LINE2"]])
+        with self.published(1):
             self.assert_entered(client.run(), "1.0.0")
-        finally:
-            content.write_config(self.work, BIN, 2, [self.server.env["LINE1"], self.server.env["LINE2"]])
-        for name in os.listdir(client.kodex()) if os.path.isdir(client.kodex()) else []:
-            path = os.path.join(client.kodex(), name)
-            if os.path.isfile(path):
-                self.assertIn(name, self.v1, f"{name} of version 2 was left behind")
-                self.assertEqual(content.md5_of(path), self.v1[name][1], name)
+        self.assert_only_v1_bytes(client)
 
     def test_an_unreadable_journal_and_local_manifest_are_set_aside_and_the_update_finishes(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
-        process = subprocess.Popen(client.command(), env=client.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        deadline = time.time() + 60
-        while len(client.journal_names()) < 5 and time.time() < deadline and process.poll() is None:
-            time.sleep(0.05)
-        process.send_signal(signal.SIGKILL)
-        process.wait()
+        self.kill_when(client, lambda: len(client.journal_names()) >= 5)
         journal = os.path.join(client.data, "tempKodexManifest.txt")
         manifest = os.path.join(client.data, "KodexManifest.txt")
         with open(journal, "a", encoding="utf-8") as stream:
@@ -413,6 +487,38 @@ class Interruptions(EndToEnd):
                 info = os.stat(path)
                 state[path] = (info.st_size, info.st_mtime_ns)
         return state
+
+
+class HeldRequests(EndToEnd):
+    # Unthrottled lines whose requests pass the gate: a client is stopped between two given files.
+    gated = True
+
+    def test_rollback_after_a_kill_between_the_game_module_and_its_signature_enters_with_the_old_module(self):
+        module = content.GAME_ASSEMBLY.lower()
+        signature = module + ".sig"
+        self.assertNotEqual(self.v1[signature][1], self.v2[signature][1])
+        client = Client(self.work, self.make_package(), self.server, self.name)
+        # Its signature is held back by the server, so the kill falls after the module's rename
+        # into P and before the signature's.
+        held = f"/Kodex/version_2/{signature}"
+        self.gate.hold(held)
+        try:
+            self.kill_when(client, lambda: self.gate.was_asked(held) and self.holds_bytes_of(client, module, self.v2),
+                           timeout=120)
+        finally:
+            self.gate.release(held)
+        self.assertTrue(self.holds_bytes_of(client, module, self.v2), "the module of version 2 never reached P")
+        self.assertTrue(self.gate.was_asked(held), "the signature of version 2 was never asked for")
+        self.assertFalse(os.path.exists(os.path.join(client.kodex(), signature)), "the held signature reached P")
+        with self.published(1):
+            status, stdout, stderr = client.run()
+            self.assert_entered((status, stdout, stderr), "1.0.0")
+            self.assertNotIn("列车轨道检修失败，请重试", stdout)
+            self.assert_only_v1_bytes(client)
+            before = len(self.server.requests())
+            self.assert_entered(client.run(), "1.0.0")
+            self.assertEqual(self.kodex_requests(before), [], "a restart on the rolled-back version asked for files")
+        self.assert_only_v1_bytes(client)
 
 
 class SlowLines(EndToEnd):
