@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "cslib/utility/Event.h"
+#include "engine/core/LifeToken.h"
 
 namespace Engine {
 
@@ -28,9 +27,9 @@ public:
 
     CSLib::Utility::Event<AsyncOperation&>& Completed() { return m_completed; }
 
-    // A routine waiting on this operation holds this token weakly, so an operation destroyed while
-    // it is awaited ends the wait instead of leaving a dangling reference.
-    std::weak_ptr<const void> LifeToken() const { return m_lifeToken; }
+    // A routine waiting on this operation observes this token, so an operation destroyed while it
+    // is awaited ends the wait instead of leaving a dangling reference.
+    const Engine::LifeToken& LifeToken() const { return m_lifeToken; }
 
 protected:
     // Handlers must not destroy the operation: the handlers after them still receive it.
@@ -38,7 +37,7 @@ protected:
 
 private:
     CSLib::Utility::Event<AsyncOperation&> m_completed;
-    std::shared_ptr<const void> m_lifeToken = std::make_shared<int>(0);
+    Engine::LifeToken m_lifeToken;
 };
 
 }  // namespace Engine

@@ -31,6 +31,11 @@ RoutineHandle Behaviour::StartRoutine(Routine routine)
     return PlayerLoop::Instance().Routines().Start(*this, std::move(routine));
 }
 
+RoutineHandle Behaviour::StartRoutine(const Engine::LifeToken& owner, Routine routine)
+{
+    return PlayerLoop::Instance().Routines().Start(*this, owner, std::move(routine));
+}
+
 void Behaviour::StopRoutine(RoutineHandle& routine)
 {
     routine.Stop();

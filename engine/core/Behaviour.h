@@ -40,6 +40,13 @@ public:
     // and the returned handle is not running. Routines end, without being resumed again, when the
     // host is destroyed or its object is deactivated; disabling the behaviour alone keeps them.
     RoutineHandle StartRoutine(Routine routine);
+    // The same for a routine whose code belongs to `owner`, something other than this host (a
+    // manager that runs its work here): it also ends, without being resumed again, once `owner` is
+    // revoked, so no code after a co_await runs on an owner that is gone. Nothing starts for an
+    // owner already revoked.
+    //
+    //   host->StartRoutine(m_life, FetchConfig());   // m_life: the manager's Engine::LifeToken
+    RoutineHandle StartRoutine(const Engine::LifeToken& owner, Routine routine);
     void StopRoutine(RoutineHandle& routine);
     void StopAllRoutines();
     // Routines started on this behaviour that have not ended.

@@ -332,9 +332,9 @@ void BehaviourRegistry::DestroyNow(SceneObject& object)
                         PlayerLoop::Instance().Routines().StopAll(*behaviour);
                     }
                 }
-                component->m_lifeToken.reset();
+                component->m_lifeToken.Revoke();
             }
-            member->m_lifeToken.reset();
+            member->m_lifeToken.Revoke();
         }
         Bury(object.DetachFromOwner());
     }
@@ -369,7 +369,7 @@ void BehaviourRegistry::DestroyNow(Component& component)
                 PlayerLoop::Instance().Routines().StopAll(*behaviour);
             }
         }
-        component.m_lifeToken.reset();
+        component.m_lifeToken.Revoke();
         auto& components = owner.m_components;
         auto found = std::find_if(components.begin(), components.end(),
                                   [&component](const std::unique_ptr<Component>& candidate) {

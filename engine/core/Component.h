@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
+
 namespace Engine {
 
 class CloneMap;
@@ -37,9 +39,10 @@ public:
     // Destroyed at once: disable and destruction steps run now and references read absent now.
     void DestroyImmediate();
     // True once destroyed; a destroyed component is no longer on its object.
-    bool IsDestroyed() const { return !m_lifeToken; }
+    bool IsDestroyed() const { return m_lifeToken.IsRevoked(); }
 
-    std::weak_ptr<const void> LifeToken() const { return m_lifeToken; }
+    // Revoked when the component is destroyed.
+    const Engine::LifeToken& LifeToken() const { return m_lifeToken; }
 
     // A copy of this component, not yet attached (see Cloneable).
     virtual std::unique_ptr<Component> Clone() const = 0;
@@ -56,7 +59,7 @@ private:
     friend class BehaviourRegistry;
 
     SceneObject* m_owner = nullptr;
-    std::shared_ptr<const void> m_lifeToken = std::make_shared<int>(0);
+    Engine::LifeToken m_lifeToken;
     bool m_destroyPending = false;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cassert>
-#include <memory>
 #include <type_traits>
+
+#include "engine/core/LifeToken.h"
 
 namespace Engine {
 
@@ -12,7 +13,7 @@ namespace Engine {
 //   Engine::ObjectRef<Engine::SceneObject> dialog = root.FindChild("Dialog");
 //   if (Engine::SceneObject* live = dialog.Get()) { live->SetActive(false); }
 //
-// T is SceneObject or a component type (anything with LifeToken()).
+// T is SceneObject or a component type (anything whose LifeToken() is an Engine::LifeToken).
 template <typename T>
 class ObjectRef {
 public:
@@ -21,7 +22,7 @@ public:
     ObjectRef(T* target) : m_target(target)
     {
         if (target != nullptr) {
-            m_token = target->LifeToken();
+            m_life = target->LifeToken().Observe();
         }
     }
     ObjectRef(T& target) : ObjectRef(&target) {}
@@ -32,7 +33,7 @@ public:
     }
 
     // The target, or null once it has been destroyed (or was never set).
-    T* Get() const { return m_token.expired() ? nullptr : m_target; }
+    T* Get() const { return m_life.IsRevoked() ? nullptr : m_target; }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsAbsent() const { return Get() == nullptr; }
 
@@ -47,7 +48,7 @@ public:
     void Reset()
     {
         m_target = nullptr;
-        m_token.reset();
+        m_life = {};
     }
 
     // Two references are equal when they name the same live target, or are both absent.
@@ -56,7 +57,7 @@ public:
 
 private:
     T* m_target = nullptr;
-    std::weak_ptr<const void> m_token;
+    LifeToken::Observer m_life;
 };
 
 }  // namespace Engine

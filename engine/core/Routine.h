@@ -26,14 +26,20 @@ void SuspendForEndOfFrame(RoutineState& state);
 void SuspendUntil(RoutineState& state, std::function<bool()> predicate);
 void SuspendForOperation(RoutineState& state, AsyncOperation& operation);
 void SuspendForRoutine(RoutineState& state, const RoutineHandle& other);
-// Starts `routine` on the host of `state` (its first step runs at once).
+// Starts `routine` on the host of `state`, for its owner if it has one (its first step runs at once).
 RoutineHandle StartOnSameHost(RoutineState& state, Routine routine);
+// The routine was started for an owner whose token is now revoked.
+bool OwnerRevoked(const RoutineState& state);
 void LogEscapedException(RoutineState* state) noexcept;
+
+template <typename Inner>
+struct OwnerGate;
 
 }  // namespace RoutineDetail
 
 // A handle to a started routine, returned by Behaviour::StartRoutine. It does not own the routine:
-// once the routine has finished, was stopped, or its host was destroyed, IsRunning() is false.
+// once the routine has finished, was stopped, its host was destroyed or its owner's token revoked,
+// IsRunning() is false.
 // Awaiting a handle waits until the routine it names has ended, whatever the reason.
 class RoutineHandle {
 public:
@@ -71,7 +77,8 @@ private:
 //   Engine::Routine Splash::Wait() { co_await Engine::WaitSeconds(3.5f); StartRun(); }
 //   StartRoutine(Wait());
 //
-// Inside a routine, `co_await Other();` starts Other on the same host and waits for its end;
+// Inside a routine, `co_await Other();` starts Other on the same host (for the same owner, when the
+// routine was started with one) and waits for its end;
 // `co_await someOperation;` waits for an AsyncOperation. A routine that is never started is
 // dropped without running. An exception that escapes a routine is logged and ends that routine.
 class Routine {
@@ -85,17 +92,15 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept { RoutineDetail::LogEscapedException(m_state); }
 
+        // Every await passes the owner gate (RoutineDetail::OwnerGate).
         template <typename Operation>
             requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
         auto await_transform(Operation& operation);
-        RoutineHandle await_transform(Routine&& routine);
+        auto await_transform(Routine&& routine);
         template <typename Awaitable>
             requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
                      !std::same_as<std::remove_cvref_t<Awaitable>, Routine>)
-        Awaitable&& await_transform(Awaitable&& awaitable)
-        {
-            return std::forward<Awaitable>(awaitable);
-        }
+        decltype(auto) await_transform(Awaitable&& awaitable);
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -192,6 +197,27 @@ struct WaitUntil {
 
 namespace RoutineDetail {
 
+// Wraps what a routine awaits: once the routine's owner is revoked (by the routine's own step, say)
+// the await suspends even when what it waits for is ready, and the scheduler ends the routine
+// instead of resuming it. Without an owner it is the awaitable itself.
+template <typename Inner>
+struct OwnerGate {
+    Inner m_inner;
+    RoutineState* m_state;
+
+    bool await_ready() { return !OwnerRevoked(*m_state) && m_inner.await_ready(); }
+    template <typename Promise>
+    auto await_suspend(std::coroutine_handle<Promise> awaiting)
+    {
+        if constexpr (std::same_as<decltype(m_inner.await_suspend(awaiting)), bool>) {
+            return m_inner.await_suspend(awaiting) || OwnerRevoked(*m_state);
+        } else {
+            return m_inner.await_suspend(awaiting);
+        }
+    }
+    decltype(auto) await_resume() { return m_inner.await_resume(); }
+};
+
 struct OperationAwaiter {
     AsyncOperation& m_operation;
     bool await_ready() const { return m_operation.IsDone(); }
@@ -208,12 +234,26 @@ template <typename Operation>
     requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
 auto Routine::promise_type::await_transform(Operation& operation)
 {
-    return RoutineDetail::OperationAwaiter{static_cast<AsyncOperation&>(operation)};
+    return RoutineDetail::OwnerGate<RoutineDetail::OperationAwaiter>{
+        RoutineDetail::OperationAwaiter{static_cast<AsyncOperation&>(operation)}, m_state};
 }
 
-inline RoutineHandle Routine::promise_type::await_transform(Routine&& routine)
+inline auto Routine::promise_type::await_transform(Routine&& routine)
 {
-    return RoutineDetail::StartOnSameHost(*m_state, std::move(routine));
+    return RoutineDetail::OwnerGate<RoutineHandle>{RoutineDetail::StartOnSameHost(*m_state, std::move(routine)), m_state};
+}
+
+template <typename Awaitable>
+    requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
+             !std::same_as<std::remove_cvref_t<Awaitable>, Routine>)
+decltype(auto) Routine::promise_type::await_transform(Awaitable&& awaitable)
+{
+    if constexpr (requires { awaitable.await_ready(); }) {
+        // Held by reference: the awaitable is a temporary of the co_await expression or a local.
+        return RoutineDetail::OwnerGate<Awaitable&&>{std::forward<Awaitable>(awaitable), m_state};
+    } else {
+        return std::forward<Awaitable>(awaitable);
+    }
 }
 
 }  // namespace Engine

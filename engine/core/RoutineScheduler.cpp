@@ -24,7 +24,7 @@ constexpr double kTimeTolerance = 1e-9;
 bool RoutineHandle::IsRunning() const
 {
     std::shared_ptr<RoutineState> state = m_state.lock();
-    return state && !state->m_ended && !state->m_stopRequested;
+    return state && !state->m_ended && !state->m_stopRequested && !state->OwnerRevoked();
 }
 
 void RoutineHandle::Stop()
@@ -55,6 +55,16 @@ std::int64_t RoutineScheduler::EndOfFrameIndex()
 
 RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine)
 {
+    return Launch(host, std::move(routine), std::nullopt);
+}
+
+RoutineHandle RoutineScheduler::Start(Behaviour& host, const LifeToken& owner, Routine routine)
+{
+    return Launch(host, std::move(routine), owner.Observe());
+}
+
+RoutineHandle RoutineScheduler::Launch(Behaviour& host, Routine routine, std::optional<LifeToken::Observer> owner)
+{
     if (!routine.IsValid()) {
         ConsoleLog::Warning("StartRoutine: the routine was already started or moved from; nothing runs");
         return {};
@@ -64,10 +74,15 @@ RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine)
                               host.IsAttached() ? host.Owner().Name() : std::string());
         return {};
     }
+    if (owner && owner->IsRevoked()) {
+        // An owner already gone: the routine is dropped unstarted, as it would end at its first step.
+        return {};
+    }
     auto state = std::make_shared<RoutineState>();
     state->m_frame = routine.Release();
     state->m_frame.promise().m_state = state.get();
     state->m_host = &host;
+    state->m_owner = std::move(owner);
     ++host.m_routineCount;
     m_routines.push_back(state);
     Resume(state);
@@ -76,6 +91,10 @@ RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine)
 
 void RoutineScheduler::Resume(const StatePtr& state)
 {
+    if (state->OwnerRevoked()) {
+        Finish(state);
+        return;
+    }
     // A routine that suspends on something other than the engine's awaitables waits one frame.
     state->m_wait = RoutineState::Wait::Frame;
     state->m_earliestFrame = NextFrameIndex();
@@ -85,7 +104,7 @@ void RoutineScheduler::Resume(const StatePtr& state)
         state->m_frame.resume();
     }
     state->m_running = false;
-    if (state->m_frame.done() || state->m_stopRequested) {
+    if (state->m_frame.done() || state->m_stopRequested || state->OwnerRevoked()) {
         Finish(state);
     }
 }
@@ -162,14 +181,14 @@ bool RoutineScheduler::IsReady(RoutineState& state)
         case RoutineState::Wait::Condition:
             return frame >= state.m_earliestFrame && state.m_condition && state.m_condition();
         case RoutineState::Wait::Operation:
-            if (state.m_operationToken.expired()) {
+            if (state.m_operationToken.IsRevoked()) {
                 ConsoleLog::Warning("A routine waited on an operation that was destroyed; it continues");
                 return true;
             }
             return state.m_operation->IsDone();
         case RoutineState::Wait::OtherRoutine: {
             StatePtr awaited = state.m_awaited.lock();
-            return !awaited || awaited->m_ended;
+            return !awaited || awaited->m_ended || awaited->OwnerRevoked();
         }
     }
     return true;
@@ -197,7 +216,15 @@ void RoutineScheduler::RunRoutinesStage()
     ++m_walkDepth;
     const std::vector<StatePtr> routines = m_routines;
     for (const StatePtr& state : routines) {
-        if (state->m_ended || state->m_running || state->m_wait == RoutineState::Wait::EndOfFrame) {
+        if (state->m_ended || state->m_running) {
+            continue;
+        }
+        if (state->OwnerRevoked()) {
+            // Its wait is not asked: a condition may read the owner that is gone.
+            Stop(state);
+            continue;
+        }
+        if (state->m_wait == RoutineState::Wait::EndOfFrame) {
             continue;
         }
         bool ready = false;
@@ -296,7 +323,7 @@ void SuspendForOperation(RoutineState& state, AsyncOperation& operation)
 {
     state.m_wait = RoutineState::Wait::Operation;
     state.m_operation = &operation;
-    state.m_operationToken = operation.LifeToken();
+    state.m_operationToken = operation.LifeToken().Observe();
 }
 
 void SuspendForRoutine(RoutineState& state, const RoutineHandle& other)
@@ -310,7 +337,12 @@ RoutineHandle StartOnSameHost(RoutineState& state, Routine routine)
     if (state.m_host == nullptr) {
         return {};
     }
-    return PlayerLoop::Instance().Routines().Start(*state.m_host, std::move(routine));
+    return PlayerLoop::Instance().Routines().Launch(*state.m_host, std::move(routine), state.m_owner);
+}
+
+bool OwnerRevoked(const RoutineState& state)
+{
+    return state.OwnerRevoked();
 }
 
 void LogEscapedException(RoutineState* state) noexcept

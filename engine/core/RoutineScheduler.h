@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/core/Routine.h"
 
 namespace Engine {
@@ -14,19 +16,23 @@ class Behaviour;
 
 namespace RoutineDetail {
 
-// One started routine: its frame, its host, and what it waits for.
+// One started routine: its frame, its host, its owner if it has one, and what it waits for.
 class RoutineState {
 public:
     enum class Wait { Frame, Seconds, RealtimeSeconds, EndOfFrame, Condition, Operation, OtherRoutine };
 
+    bool OwnerRevoked() const { return m_owner && m_owner->IsRevoked(); }
+
     Routine::Handle m_frame;
     Behaviour* m_host = nullptr;  // cleared when the routine ends; the host ends its routines before it goes
+    // Not the host: the owner may go while its host stays, so the scheduler asks before every step.
+    std::optional<LifeToken::Observer> m_owner;
     Wait m_wait = Wait::Frame;
     std::int64_t m_earliestFrame = 0;
     double m_until = 0.0;
     std::function<bool()> m_condition;
     AsyncOperation* m_operation = nullptr;
-    std::weak_ptr<const void> m_operationToken;
+    LifeToken::Observer m_operationToken;
     std::weak_ptr<RoutineState> m_awaited;
     bool m_running = false;
     bool m_stopRequested = false;
@@ -42,7 +48,8 @@ public:
 //
 // A routine's frame is destroyed when it finishes or is stopped; a routine stopped while its own
 // step runs (it destroyed its host, say) is destroyed as soon as that step suspends. No routine is
-// resumed after its host is gone.
+// resumed after its host is gone, nor after its owner's token is revoked (a routine started with an
+// owner ends at the first stage or step after the revocation, without running again).
 class RoutineScheduler {
 public:
     RoutineScheduler();
@@ -51,6 +58,7 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     RoutineHandle Start(Behaviour& host, Routine routine);
+    RoutineHandle Start(Behaviour& host, const LifeToken& owner, Routine routine);
     void Stop(const RoutineHandle& routine);
     void StopAll(Behaviour& host);
 
@@ -73,6 +81,8 @@ private:
         return handle.m_state.lock();
     }
 
+    RoutineHandle Launch(Behaviour& host, Routine routine, std::optional<LifeToken::Observer> owner);
+    friend RoutineHandle RoutineDetail::StartOnSameHost(RoutineDetail::RoutineState& state, Routine routine);
     void Resume(const StatePtr& state);
     void Finish(const StatePtr& state);
     void Stop(const StatePtr& state);

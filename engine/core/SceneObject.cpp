@@ -192,7 +192,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform, bool ke
     std::unique_ptr<Component> previous = std::move(m_components.front());
     m_components.front() = std::move(transform);
     // Something may still point at the old transform during this step; it goes to the graveyard.
-    previous->m_lifeToken.reset();
+    previous->m_lifeToken.Revoke();
     Registry().Bury(std::move(previous));
 }
 

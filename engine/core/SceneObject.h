@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/LifeToken.h"
 #include "engine/core/Transform.h"
 
 namespace Engine {
@@ -114,13 +115,14 @@ public:
     // Destroyed now: the disable steps, then the destruction steps of the whole tree run (parents
     // before children, depth first), and references read absent at once.
     void DestroyImmediate();
-    bool IsDestroyed() const { return !m_lifeToken; }
+    bool IsDestroyed() const { return m_lifeToken.IsRevoked(); }
     bool IsBeingDestroyed() const { return m_destroying; }
 
     // Keeps this object's root (and its tree) when the active scene is replaced.
     void SurviveSceneLoads();
 
-    std::weak_ptr<const void> LifeToken() const { return m_lifeToken; }
+    // Revoked when the object is destroyed.
+    const Engine::LifeToken& LifeToken() const { return m_lifeToken; }
 
 private:
     friend class Scene;
@@ -145,7 +147,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
     Transform* m_transform = nullptr;
-    std::shared_ptr<const void> m_lifeToken = std::make_shared<int>(0);
+    Engine::LifeToken m_lifeToken;
 };
 
 template <typename T>

@@ -87,7 +87,7 @@ void Sweep()
 
 }  // namespace
 
-LayoutRebuilder::LayoutRebuilder(UiRect& root) : m_root(&root), m_rootLife(root.LifeToken()) {}
+LayoutRebuilder::LayoutRebuilder(UiRect& root) : m_root(&root), m_rootLife(root.LifeToken().Observe()) {}
 
 LayoutRebuilder::~LayoutRebuilder() = default;
 
@@ -158,7 +158,7 @@ void LayoutRebuilder::LayoutComplete()
 
 bool LayoutRebuilder::IsElementAlive() const
 {
-    return !m_rootLife.expired();
+    return !m_rootLife.IsRevoked();
 }
 
 const Transform* LayoutRebuilder::ElementTransform() const

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+#include "engine/core/LifeToken.h"
 #include "engine/ui/CanvasElement.h"
 #include "engine/ui/UiRect.h"
 
@@ -34,7 +33,7 @@ public:
 
 private:
     UiRect* m_root;
-    std::weak_ptr<const void> m_rootLife;
+    LifeToken::Observer m_rootLife;
 };
 
 }  // namespace Engine::UI
