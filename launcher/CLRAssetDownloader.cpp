@@ -29,7 +29,6 @@ CLRAssetDownloader::CLRAssetDownloader() = default;
 CLRAssetDownloader::~CLRAssetDownloader()
 {
     release();
-    *m_alive = false;
 }
 
 void CLRAssetDownloader::init(const std::string& remoteBasePath, const std::string& localBasePath,
@@ -61,7 +60,7 @@ void CLRAssetDownloader::PreviewDownloadSize(PreviewDownloadSizeCallback onPrevi
         mOnDowloadFail();
         return;
     }
-    if (!StartOnHost(ParseLocalManifest(m_alive))) {
+    if (!StartOnHost(ParseLocalManifest())) {
         FailRun();
     }
 }
@@ -85,7 +84,7 @@ void CLRAssetDownloader::Start(DowloadFinish onFinish, DowloadProgress onProgres
         StartUpdate();
         return;
     }
-    if (!StartOnHost(ParseLocalManifest(m_alive))) {
+    if (!StartOnHost(ParseLocalManifest())) {
         FailRun();
     }
 }
@@ -112,10 +111,9 @@ void CLRAssetDownloader::release()
 
 void CLRAssetDownloader::EndRoutines()
 {
-    // The routines of this run hold the old token and end at their next step; their requests
+    // The routines of this run observe the old life and end at their next step; their requests
     // and part files go with them.
-    *m_alive = false;
-    m_alive = std::make_shared<bool>(true);
+    m_runLife.Renew();
 }
 
 void CLRAssetDownloader::ClearData()
@@ -145,7 +143,7 @@ bool CLRAssetDownloader::StartOnHost(Engine::Routine routine)
         CLRLog::Error(clrLogType::AA_Other, "热更新> 没有 CLRClient，无法运行下载");
         return false;
     }
-    host->StartRoutine(std::move(routine));
+    host->StartRoutine(m_runLife, std::move(routine));
     return true;
 }
 
@@ -248,7 +246,7 @@ void CLRAssetDownloader::StartJobs()
             CLRUpdateObject record = std::move(mAssetListToDel.front());
             mAssetListToDel.pop_front();
             mCurrentDeleteList.push_back(record);
-            StartOnHost(DoDeleteLocalAsset(m_alive, std::move(record)));
+            StartOnHost(DoDeleteLocalAsset(std::move(record)));
         }
         return;
     }
@@ -259,7 +257,7 @@ void CLRAssetDownloader::StartJobs()
         CLRUpdateObject record = std::move(queue->front());
         queue->pop_front();
         mCurrentLoadingList.push_back(record);
-        if (!StartOnHost(DoUpdateAsset(m_alive, record))) {
+        if (!StartOnHost(DoUpdateAsset(record))) {
             mCurrentLoadingList.pop_back();
             mAssetListWaitforRetry.push_back(std::move(record));
             return;
@@ -338,12 +336,7 @@ void CLRAssetDownloader::ShowDialog(const std::string& msg, const std::string& o
         return;
     }
     // The answers reach this downloader only while its run lives.
-    std::weak_ptr<bool> alive = m_alive;
-    CSLib::Utility::Action<> ok(this, [this, alive, onOk] {
-        if (std::shared_ptr<bool> live = alive.lock(); live && *live) {
-            (this->*onOk)();
-        }
-    });
+    CSLib::Utility::Action<> ok = Engine::Guard(m_runLife, CSLib::Utility::Action<>(this, onOk));
     // Quitting needs no downloader, so this answer is safe even after it is gone.
     CSLib::Utility::Action<> cancel(this, [] { CancelUpdateAsset(); });
     screen->ShowConfirmDialog(cancel, ok, msg, alertTitle, okBtn, cancelBtn, false);

@@ -10,6 +10,7 @@
 
 #include "cslib/utility/Action.h"
 #include "cslib/utility/Callback.h"
+#include "engine/core/LifeToken.h"
 #include "engine/core/Routine.h"
 #include "launcher/CLRAssetDictionary.h"
 #include "launcher/CLRAssetType.h"
@@ -166,9 +167,10 @@ private:
     DowloadProgress mOnDowloadProgress;
     PreviewDownloadSizeCallback mOnPreviewDownloadSize;
 
-    // Routines hold this; a destroyed downloader makes them end at their next step. Cancel and
-    // release replace it, so the routines of the ended run stop too.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The life of the current run: its routines and dialog answers observe it, so a destroyed
+    // downloader makes them end at their next step. Cancel and release renew it, so the routines
+    // of the ended run stop too.
+    Engine::LifeToken m_runLife;
 
     // Bytes the transfers received since the last report, and the rate computed from them.
     std::int64_t m_receivedSinceReport = 0;
@@ -184,12 +186,10 @@ private:
     bool m_storageFailed = false;
     std::int64_t m_downloadSpeed = 0;
 
-    using Alive = std::shared_ptr<bool>;
-
     // Run steps (CLRAssetDownloaderCompare.cpp).
-    Engine::Routine ParseLocalManifest(Alive alive);
-    Engine::Routine ParseRemoteForceManifest(Alive alive);
-    Engine::Routine ParseRemoteManifest(Alive alive);
+    Engine::Routine ParseLocalManifest();
+    Engine::Routine ParseRemoteForceManifest();
+    Engine::Routine ParseRemoteManifest();
     void CheckUpdate();
     std::int64_t CalculateUpdSize();
     void ShowUpdateAlertDialog();
@@ -221,13 +221,13 @@ private:
     void ContinueDownlaod4G();
     static void CancelUpdateAsset();
     void RetryDownload();
-    // Starts the routine on CLRClient::Instance(); false (logged) without a host.
+    // Starts the routine on CLRClient::Instance() for the current run; false (logged) without a host.
     bool StartOnHost(Engine::Routine routine);
     void EndRoutines();
 
     // Jobs (CLRAssetDownloaderJobs.cpp).
-    Engine::Routine DoUpdateAsset(Alive alive, CLRUpdateObject record);
-    Engine::Routine DoDeleteLocalAsset(Alive alive, CLRUpdateObject record);
+    Engine::Routine DoUpdateAsset(CLRUpdateObject record);
+    Engine::Routine DoDeleteLocalAsset(CLRUpdateObject record);
     void EndDownloadJob(const CLRUpdateObject& record, bool verified, CLRUpdateObject finished);
     std::string LocalFilePath(const std::string& name) const;
 

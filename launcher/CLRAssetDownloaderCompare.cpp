@@ -91,7 +91,7 @@ void CLRAssetDownloader::FailRun()
     mOnDowloadFail();
 }
 
-Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
+Engine::Routine CLRAssetDownloader::ParseLocalManifest()
 {
     // An unreadable local file would fail every run alike: it is set aside and the run goes on
     // from what a fresh installation holds, with every file in P verified by its digest.
@@ -116,15 +116,12 @@ Engine::Routine CLRAssetDownloader::ParseLocalManifest(Alive alive)
         } else {
             CLRRecovery::SetAside(CLRConsts::PersistAudioForceManifestPath(), "强制资源清单");
         }
-        co_await ParseRemoteForceManifest(alive);
-        if (!*alive) {
-            co_return;
-        }
+        co_await ParseRemoteForceManifest();
     }
-    co_await ParseRemoteManifest(alive);
+    co_await ParseRemoteManifest();
 }
 
-Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
+Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest()
 {
     const std::string version = CLRText::EscapePathSegment(m_VersionStr);
     const std::string url =
@@ -133,9 +130,6 @@ Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
     for (std::int32_t attempt = 0; attempt < CLRConsts::MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
         co_await request.Send();
-        if (!*alive) {
-            co_return;
-        }
         if (request.Error().empty()) {
             CLRManifestRead force = CLRManifest::ParseManifestText(request.Text(), url);
             if (force.Ok()) {
@@ -151,7 +145,7 @@ Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest(Alive alive)
     FailRun();
 }
 
-Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
+Engine::Routine CLRAssetDownloader::ParseRemoteManifest()
 {
     const std::string url = CombinePath(
         m_RemoteBasePath, CSLib::Utility::Format("version_{0}/{1}?v={2}",
@@ -160,9 +154,6 @@ Engine::Routine CLRAssetDownloader::ParseRemoteManifest(Alive alive)
     for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
         co_await request.Send();
-        if (!*alive) {
-            co_return;
-        }
         if (request.Error().empty()) {
             CLRManifestRead remote = CLRManifest::ParseManifestText(request.Text(), url);
             request.Dispose();

@@ -29,7 +29,7 @@ std::int32_t CLRAssetDownloader::DownloadTimeout(std::int64_t size, bool firstAt
 
 std::string CLRAssetDownloader::LocalFilePath(const std::string& name) const { return CombinePath(m_LocalBasePath, name); }
 
-Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject record)
+Engine::Routine CLRAssetDownloader::DoUpdateAsset(CLRUpdateObject record)
 {
     if (!CLRManifest::IsSafeName(record.name)) {
         // The readers drop such names; a record built elsewhere never reaches the disk either.
@@ -54,9 +54,6 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         std::int32_t seen = 0;
         while (!request->IsDone()) {
             co_await Engine::NextFrame{};
-            if (!*alive) {
-                co_return;
-            }
             const std::int32_t received = handler->Received();
             m_receivedSinceReport += received - seen;
             m_inFlightBytes += received - seen;
@@ -85,9 +82,6 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(Alive alive, CLRUpdateObject r
         handler->FinishWriting();
         while (!handler->IsWritten()) {
             co_await Engine::NextFrame{};
-            if (!*alive) {
-                co_return;
-            }
         }
         handler->CloseStream();
         const std::string digest = handler->Digest();
@@ -135,7 +129,7 @@ void CLRAssetDownloader::EndDownloadJob(const CLRUpdateObject& record, bool veri
     }
 }
 
-Engine::Routine CLRAssetDownloader::DoDeleteLocalAsset(Alive alive, CLRUpdateObject record)
+Engine::Routine CLRAssetDownloader::DoDeleteLocalAsset(CLRUpdateObject record)
 {
     if (CLRManifest::IsSafeName(record.name)) {
         const std::string path = LocalFilePath(record.name);
@@ -159,5 +153,4 @@ Engine::Routine CLRAssetDownloader::DoDeleteLocalAsset(Alive alive, CLRUpdateObj
         mCurrentDeleteList.erase(at);
     }
     co_await Engine::NextFrame{};
-    (void)alive;
 }

@@ -90,10 +90,7 @@ std::optional<std::string> CLRUpdateMgr::ReadLocalConfigText()
 
 CLRUpdateMgr::CLRUpdateMgr() = default;
 
-CLRUpdateMgr::~CLRUpdateMgr()
-{
-    *m_alive = false;
-}
+CLRUpdateMgr::~CLRUpdateMgr() = default;
 
 void CLRUpdateMgr::Start()
 {
@@ -150,16 +147,7 @@ void CLRUpdateMgr::StartOnHost(Engine::Routine routine)
         Engine::ConsoleLog::Error("update manager: no CLRClient in the scene to run its routines; add one to the start scene");
         return;
     }
-    host->StartRoutine(std::move(routine));
-}
-
-CSLib::Utility::Action<> CLRUpdateMgr::Guarded(void (CLRUpdateMgr::*step)())
-{
-    return CSLib::Utility::Action<>(this, [this, step, alive = m_alive] {
-        if (*alive) {
-            (this->*step)();
-        }
-    });
+    host->StartRoutine(m_life, std::move(routine));
 }
 
 void CLRUpdateMgr::ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::Action<> ok, const std::string& msg,
@@ -176,19 +164,12 @@ void CLRUpdateMgr::ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::A
 
 Engine::Routine CLRUpdateMgr::StartCheck()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     co_await CheckReinstall();
-    if (!*alive) {
-        co_return;
-    }
     // No download runs yet: every part file in P was left by a run that was killed.
     CLRRecovery::RemoveStalePartFiles(Engine::Application::PersistentDataPath());
     std::error_code error;
     if (!fs::exists(CLRConsts::PersistAppConfigPath(), error)) {
         co_await SeedPersistentManifests();
-        if (!*alive) {
-            co_return;
-        }
     }
     Engine::ConsoleLog::Info("资源热更新 > 检查包体配置完成");
     LoadConfig();
@@ -201,7 +182,6 @@ void CLRUpdateMgr::LoadConfig()
 
 Engine::Routine CLRUpdateMgr::GetRemoteConfig()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const std::string& localPath = CLRConsts::PersistAppConfigPath();
     Engine::ConsoleLog::Info("版控加载> 读取本地AppConfig.txt ： " + localPath);
     if (std::optional<std::string> text = ReadLocalConfigText()) {
@@ -220,7 +200,8 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
     if (std::string why; !Engine::WebUrl::Parse(url, why)) {
         // A package without its endpoint: nothing to ask, and never a host it does not name.
         Engine::ConsoleLog::Error("版控加载> 版控地址无效，请检查构建设置 versionUrl：" + why);
-        ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), Guarded(&CLRUpdateMgr::LoadConfig),
+        ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit),
+                   Engine::Guard(m_life, CSLib::Utility::Action<>(this, &CLRUpdateMgr::LoadConfig)),
                    CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
                    CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL);
         co_return;
@@ -231,9 +212,6 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
         auto received = std::make_shared<Engine::MemoryDownloadHandler>(CLRJsonData::kMaxBytes);
         Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT, received);
         co_await request.Send();
-        if (!*alive) {
-            co_return;
-        }
         if (received->LimitExceeded()) {
             Engine::ConsoleLog::Error("版控加载> 版控文件超过 " + std::to_string(CLRJsonData::kMaxBytes) +
                                       " 字节，已中止下载：serverUrl = " + url);
@@ -260,7 +238,8 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
         co_return;
     }
     Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败，" + std::to_string(attempts) + "次尝试都没有成功：serverUrl = " + url);
-    ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), Guarded(&CLRUpdateMgr::LoadConfig),
+    ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit),
+               Engine::Guard(m_life, CSLib::Utility::Action<>(this, &CLRUpdateMgr::LoadConfig)),
                CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
                CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL);
 }

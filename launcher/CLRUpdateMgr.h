@@ -8,6 +8,7 @@
 
 #include "cslib/utility/Action.h"
 #include "cslib/utility/Event.h"
+#include "engine/core/LifeToken.h"
 #include "engine/core/Routine.h"
 #include "launcher/CLRIdentityFiles.h"
 
@@ -108,19 +109,19 @@ private:
     Engine::Routine SeedPersistentManifests();
     void ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::Action<> ok, const std::string& msg,
                     const std::string& okLabel, const std::string& cancelLabel);
-    // An action that runs `step` on this manager only while it is alive.
-    CSLib::Utility::Action<> Guarded(void (CLRUpdateMgr::*step)());
     void OnPreviewSize(std::int64_t size);
     void OnProgress(float fraction);
     void CompleteUpdate(bool downloaded);
     // Hands the downloader to a routine that drops it a frame later: completion is raised from
     // inside the downloader's own callback, and the loader drops this manager in its handler.
     void RetireDownloader();
+    // Starts the routine on CLRClient::Instance() for this manager: it ends with the manager.
     void StartOnHost(Engine::Routine routine);
 
     std::string cacheCLRDir;
     std::string cacheBundleDir;
-    // Routines and dialog buttons hold this; a destroyed manager makes them end without acting.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Routines, dialog buttons and downloader callbacks observe this; a destroyed manager makes
+    // them end without acting.
+    Engine::LifeToken m_life;
     bool m_completed = false;
 };

@@ -79,12 +79,8 @@ void CLRUpdateMgr::PatchAssets()
                     CLRConsts::TempKodexManifestPath(), remote.CSVersion, CLRConsts::DefaultManifestName(),
                     CLRAssetType::ab);
     downloader.PreviewDownloadSize(
-        CLRAssetDownloader::PreviewDownloadSizeCallback(this, [this, alive = m_alive](std::int64_t size) {
-            if (*alive) {
-                OnPreviewSize(size);
-            }
-        }),
-        Guarded(&CLRUpdateMgr::OnDownloadFailed));
+        Engine::Guard(m_life, CLRAssetDownloader::PreviewDownloadSizeCallback(this, &CLRUpdateMgr::OnPreviewSize)),
+        Engine::Guard(m_life, CLRAssetDownloader::DowloadFail(this, &CLRUpdateMgr::OnDownloadFailed)));
 }
 
 void CLRUpdateMgr::OnPreviewSize(std::int64_t size)
@@ -131,14 +127,13 @@ void CLRUpdateMgr::StartUpdate()
     downloader.SetRemoteBasePath(GetRemoteRoot() + "/Kodex/");
     Engine::ConsoleLog::Info("热更新> 更新开始");
     downloader.SetAlreadyGetSize(true);
-    downloader.Start(Guarded(&CLRUpdateMgr::OnResourceUpdated),
-                     CLRAssetDownloader::DowloadProgress(
-                         this, [this, alive = m_alive](float fraction, std::int64_t, std::int64_t, std::int64_t) {
-                             if (*alive) {
-                                 OnProgress(fraction);
-                             }
-                         }),
-                     CLRAssetDownloader::DowloadCancel(), Guarded(&CLRUpdateMgr::OnDownloadFailed));
+    downloader.Start(Engine::Guard(m_life, CLRAssetDownloader::DowloadFinish(this, &CLRUpdateMgr::OnResourceUpdated)),
+                     Engine::Guard(m_life, CLRAssetDownloader::DowloadProgress(
+                                               this, [this](float fraction, std::int64_t, std::int64_t, std::int64_t) {
+                                                   OnProgress(fraction);
+                                               })),
+                     CLRAssetDownloader::DowloadCancel(),
+                     Engine::Guard(m_life, CLRAssetDownloader::DowloadFail(this, &CLRUpdateMgr::OnDownloadFailed)));
 }
 
 // The verified share of this run's bytes: it moves with every finished file and never goes
@@ -214,6 +209,7 @@ void CLRUpdateMgr::ShowNetworkError(const std::string& msg)
     if (msg.empty()) {
         return;
     }
-    ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), Guarded(&CLRUpdateMgr::PatchAssets), msg,
+    ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit),
+               Engine::Guard(m_life, CSLib::Utility::Action<>(this, &CLRUpdateMgr::PatchAssets)), msg,
                CLRUpdateString::APP_DOWNLOAD_BTN_CONTINUE, CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL);
 }

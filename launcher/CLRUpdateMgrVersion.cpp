@@ -144,12 +144,8 @@ bool CLRUpdateMgr::LoadVersion()
 
 Engine::Routine CLRUpdateMgr::CheckReinstall()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     Engine::WebRequest request(CLRConsts::PackageAppConfigPath());
     co_await request.Send();
-    if (!*alive) {
-        co_return;
-    }
     // Both parses only validate: their errors reach the launcher log, the records are not kept.
     if (request.Error().empty()) {
         (void)CLRConfig::ParseAppConfig(request.Text());
@@ -235,7 +231,6 @@ void CLRUpdateMgr::ReopenDiagnostics()
 
 Engine::Routine CLRUpdateMgr::SeedPersistentManifests()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const std::pair<const std::string*, const std::string*> copies[] = {
         {&CLRConsts::PackageABManifestPath(), &CLRConsts::PersistABManifestPath()},
         {&CLRConsts::PackageAudioManifestPath(), &CLRConsts::PersistAudioWakeManifestPath()},
@@ -255,9 +250,6 @@ Engine::Routine CLRUpdateMgr::SeedPersistentManifests()
         }
         Engine::WebRequest request(*from);
         co_await request.Send();
-        if (!*alive) {
-            co_return;
-        }
         if (!request.Error().empty()) {
             continue;
         }
