@@ -47,24 +47,24 @@ void WebRequest::SetTimeout(int seconds)
 
 WebRequestOperation& WebRequest::Send()
 {
-    if (m_transfer->m_state == WebTransfer::State::Disposed) {
+    if (m_transfer->CurrentState() == WebTransfer::State::Disposed) {
         ConsoleLog::Warning("WebRequest: {0} was disposed and cannot be sent; create a new request", m_transfer->m_url);
         return m_operation;
     }
     if (IsSent()) {
         return m_operation;
     }
-    m_transfer->m_sent = true;
     m_transfer->m_operation = &m_operation;
     WebRequestDriver::Instance()->Start(m_transfer);
     return m_operation;
 }
 
-bool WebRequest::IsSent() const { return m_transfer->m_sent; }
+bool WebRequest::IsSent() const { return m_transfer->WasSent(); }
 
 bool WebRequest::IsDone() const
 {
-    return m_transfer->m_state == WebTransfer::State::Done || m_transfer->m_state == WebTransfer::State::Disposed;
+    const WebTransfer::State state = m_transfer->CurrentState();
+    return state == WebTransfer::State::Ended || state == WebTransfer::State::Disposed;
 }
 
 const std::string& WebRequest::Error() const { return m_transfer->m_error; }
@@ -75,7 +75,7 @@ std::uint64_t WebRequest::DownloadedBytes() const { return m_transfer->m_downloa
 
 float WebRequest::DownloadProgress() const
 {
-    if (m_transfer->m_state == WebTransfer::State::Done && m_transfer->m_error.empty()) {
+    if (m_transfer->CurrentState() == WebTransfer::State::Ended && m_transfer->m_error.empty()) {
         return 1.0f;
     }
     if (m_transfer->m_handler) {
@@ -108,7 +108,7 @@ const std::vector<std::uint8_t>& WebRequest::Bytes() const
 
 void WebRequest::Abort()
 {
-    if (m_transfer->m_state != WebTransfer::State::Running) {
+    if (!m_transfer->IsRunning()) {
         return;
     }
     if (std::shared_ptr<WebRequestDriver> driver = m_transfer->m_driver.lock()) {
@@ -119,11 +119,11 @@ void WebRequest::Abort()
 void WebRequest::Dispose()
 {
     WebTransfer& transfer = *m_transfer;
-    if (transfer.m_state == WebTransfer::State::Disposed) {
+    if (transfer.CurrentState() == WebTransfer::State::Disposed) {
         return;
     }
-    bool wasRunning = transfer.m_state == WebTransfer::State::Running;
-    transfer.m_state = WebTransfer::State::Disposed;
+    const bool wasRunning = transfer.IsRunning();
+    transfer.SetState(WebTransfer::State::Disposed);
     transfer.m_operation = nullptr;
     if (wasRunning && transfer.m_error.empty()) {
         transfer.m_error = WebRequestErrors::kDisposed;
@@ -136,6 +136,6 @@ void WebRequest::Dispose()
     transfer.m_handler.reset();
 }
 
-bool WebRequest::IsDisposed() const { return m_transfer->m_state == WebTransfer::State::Disposed; }
+bool WebRequest::IsDisposed() const { return m_transfer->CurrentState() == WebTransfer::State::Disposed; }
 
 }  // namespace Engine

@@ -43,9 +43,10 @@ WebRequestDriver::~WebRequestDriver()
 {
     for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
         ReleaseEasy(*transfer);
-        if (transfer->m_state == WebTransfer::State::Running) {
-            transfer->m_state = WebTransfer::State::Done;
-            transfer->m_error = WebRequestErrors::kShutDown;
+        if (transfer->IsRunning()) {
+            End(*transfer, WebRequestErrors::kShutDown);
+            transfer->SetState(WebTransfer::State::Ended);
+            transfer->m_error = transfer->m_endError;
         }
     }
     m_active.clear();
@@ -99,8 +100,8 @@ void WebRequestDriver::Start(const std::shared_ptr<WebTransfer>& transfer)
 {
     Hook();
     transfer->m_driver = weak_from_this();
-    transfer->m_state = WebTransfer::State::Running;
     transfer->m_serial = ++m_lastSerial;
+    transfer->SetState(WebTransfer::State::Queued);
     m_active.push_back(transfer);
 
     std::string error;
@@ -118,7 +119,7 @@ std::vector<WebRequestManager::RunningRequest> WebRequestDriver::Running() const
 {
     std::vector<WebRequestManager::RunningRequest> running;
     for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
-        if (transfer->m_state == WebTransfer::State::Running) {
+        if (transfer->IsRunning()) {
             running.push_back({transfer->m_serial, transfer->m_url, transfer->m_downloadedBytes});
         }
     }
@@ -139,14 +140,16 @@ void WebRequestDriver::Progress()
     // Handler steps may send, abort or dispose requests: walk a copy and check each state.
     const std::vector<std::shared_ptr<WebTransfer>> snapshot = m_active;
     for (const std::shared_ptr<WebTransfer>& transfer : snapshot) {
-        if (transfer->m_state != WebTransfer::State::Running) {
+        if (!transfer->IsRunning()) {
             continue;
         }
-        if (transfer->m_target && transfer->m_target->kind != WebUrl::Kind::Network && !transfer->m_ended) {
+        if (transfer->m_target && transfer->m_target->kind != WebUrl::Kind::Network &&
+            transfer->CurrentState() != WebTransfer::State::Ending) {
             ReadLocal(*transfer);
         }
+        NoteResponse(*transfer);
         Deliver(transfer);
-        if (transfer->m_ended) {
+        if (transfer->CurrentState() == WebTransfer::State::Ending) {
             Finish(transfer);
         }
     }
@@ -165,10 +168,8 @@ void WebRequestDriver::Deliver(const std::shared_ptr<WebTransfer>& transfer)
     if (!transfer->m_contentLengthDelivered && transfer->m_contentLength) {
         transfer->m_contentLengthDelivered = true;
         if (handler) {
-            transfer->m_inHandlerStep = true;
-            handler->ReceiveContentLength(*transfer->m_contentLength);
-            transfer->m_inHandlerStep = false;
-            if (transfer->m_state != WebTransfer::State::Running) {
+            transfer->RunHandlerStep([&] { handler->ReceiveContentLength(*transfer->m_contentLength); });
+            if (!transfer->IsRunning()) {
                 return;
             }
         }
@@ -186,10 +187,9 @@ void WebRequestDriver::Deliver(const std::shared_ptr<WebTransfer>& transfer)
         if (!handler) {
             continue;
         }
-        transfer->m_inHandlerStep = true;
-        bool accepted = handler->ReceiveData(std::span<const std::uint8_t>(data.data() + offset, length));
-        transfer->m_inHandlerStep = false;
-        if (transfer->m_state != WebTransfer::State::Running || transfer->m_endError == WebRequestErrors::kAborted) {
+        const bool accepted = transfer->RunHandlerStep(
+            [&] { return handler->ReceiveData(std::span<const std::uint8_t>(data.data() + offset, length)); });
+        if (!transfer->IsRunning() || transfer->m_endError == WebRequestErrors::kAborted) {
             return;  // disposed or aborted inside the step; an abort is finished by the caller
         }
         if (!accepted) {
@@ -205,16 +205,28 @@ void WebRequestDriver::End(WebTransfer& transfer, std::string error)
     transfer.m_pending.clear();
     transfer.m_file.reset();
     transfer.m_entryBytes.reset();
-    transfer.m_ended = true;
+    // A second end (an abort or refusal after the read was done) only replaces the reason.
+    if (transfer.CurrentState() != WebTransfer::State::Ending) {
+        transfer.SetState(WebTransfer::State::Ending);
+    }
     transfer.m_endError = std::move(error);
+}
+
+// A network transfer whose response has begun (outside curl's callbacks: a trace line may reach
+// game code through the console).
+void WebRequestDriver::NoteResponse(WebTransfer& transfer)
+{
+    if (transfer.CurrentState() == WebTransfer::State::Sent && !transfer.m_statusLine.empty()) {
+        transfer.SetState(WebTransfer::State::Receiving);
+    }
 }
 
 void WebRequestDriver::Finish(const std::shared_ptr<WebTransfer>& transfer)
 {
-    if (transfer->m_state != WebTransfer::State::Running) {
+    if (transfer->CurrentState() != WebTransfer::State::Ending) {
         return;
     }
-    transfer->m_state = WebTransfer::State::Done;
+    transfer->SetState(WebTransfer::State::Ended);
     m_finishedSinceWait = true;
     transfer->m_error = transfer->m_endError;
     if (transfer->m_error.empty() && transfer->m_responseCode >= 400) {
@@ -227,23 +239,21 @@ void WebRequestDriver::Finish(const std::shared_ptr<WebTransfer>& transfer)
 
     std::shared_ptr<DownloadHandler> handler = transfer->m_handler;
     if (handler) {
-        transfer->m_inHandlerStep = true;
-        handler->CompleteContent();
-        transfer->m_inHandlerStep = false;
+        transfer->RunHandlerStep([&] { handler->CompleteContent(); });
     }
-    if (transfer->m_state == WebTransfer::State::Done && transfer->m_operation != nullptr) {
+    if (transfer->CurrentState() == WebTransfer::State::Ended && transfer->m_operation != nullptr) {
         transfer->m_operation->Complete();
     }
 }
 
 void WebRequestDriver::Abort(WebTransfer& transfer)
 {
-    if (transfer.m_state != WebTransfer::State::Running) {
+    if (!transfer.IsRunning()) {
         return;
     }
     End(transfer, WebRequestErrors::kAborted);
     // Inside a handler step the delivery loop finishes it once the step returns.
-    if (!transfer.m_inHandlerStep) {
+    if (!transfer.InHandlerStep()) {
         if (std::shared_ptr<WebTransfer> owned = Find(transfer)) {
             Finish(owned);
         }
@@ -263,7 +273,7 @@ void WebRequestDriver::EndAll(const std::string& error)
 {
     const std::vector<std::shared_ptr<WebTransfer>> snapshot = m_active;
     for (const std::shared_ptr<WebTransfer>& transfer : snapshot) {
-        if (transfer->m_state == WebTransfer::State::Running) {
+        if (transfer->IsRunning()) {
             End(*transfer, error);
             Finish(transfer);
         }
@@ -274,20 +284,22 @@ void WebRequestDriver::EndAll(const std::string& error)
 // holding a freed handle) and keeps it for the next request.
 void WebRequestDriver::ReleaseEasy(WebTransfer& transfer)
 {
-    if (transfer.m_easy == nullptr) {
+    CURL* easy = transfer.DetachEasy();
+    if (easy == nullptr) {
         return;
     }
-    if (transfer.m_inMulti) {
-        curl_multi_remove_handle(m_multi, transfer.m_easy);
-        transfer.m_inMulti = false;
-    }
+    curl_multi_remove_handle(m_multi, easy);
+    RecycleEasy(easy);
+}
+
+void WebRequestDriver::RecycleEasy(CURL* easy)
+{
     if (m_spareEasy.size() < kMaxSpareEasyHandles) {
-        curl_easy_reset(transfer.m_easy);
-        m_spareEasy.push_back(transfer.m_easy);
+        curl_easy_reset(easy);
+        m_spareEasy.push_back(easy);
     } else {
-        curl_easy_cleanup(transfer.m_easy);
+        curl_easy_cleanup(easy);
     }
-    transfer.m_easy = nullptr;
 }
 
 void WebRequestDriver::Forget(WebTransfer& transfer)
@@ -316,7 +328,7 @@ void WebRequestDriver::Wait(std::chrono::microseconds maxWait)
         return;
     }
     for (const std::shared_ptr<WebTransfer>& transfer : m_active) {
-        if (transfer->m_ended || !transfer->m_pending.empty() ||
+        if (transfer->CurrentState() == WebTransfer::State::Ending || !transfer->m_pending.empty() ||
             (transfer->m_target && transfer->m_target->kind != WebUrl::Kind::Network)) {
             return;  // the next stage has work at once
         }
@@ -325,7 +337,7 @@ void WebRequestDriver::Wait(std::chrono::microseconds maxWait)
     // instead of bytes: frames are spaced a little, so each one takes what arrived meanwhile.
     constexpr auto kStreamSpacing = std::chrono::microseconds(1000);
     const bool streaming = std::any_of(m_active.begin(), m_active.end(), [](const auto& transfer) {
-        return transfer->m_state == WebTransfer::State::Running && transfer->m_downloadedBytes > 0;
+        return transfer->IsRunning() && transfer->m_downloadedBytes > 0;
     });
     if (streaming) {
         const auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_lastWake);

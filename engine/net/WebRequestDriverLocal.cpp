@@ -31,8 +31,7 @@ void WebRequestDriver::ReadLocal(WebTransfer& transfer)
 void WebRequestDriver::ReadFile(WebTransfer& transfer)
 {
     const std::string& path = transfer.m_target->location;
-    if (!transfer.m_localOpened) {
-        transfer.m_localOpened = true;
+    if (transfer.CurrentState() == WebTransfer::State::Queued) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
             transfer.m_responseCode = 404;
@@ -52,6 +51,7 @@ void WebRequestDriver::ReadFile(WebTransfer& transfer)
         }
         transfer.m_responseCode = 200;
         transfer.m_contentLength = static_cast<std::uint64_t>(info.st_size);
+        transfer.SetState(WebTransfer::State::Receiving);
     }
     std::vector<std::uint8_t>& pending = transfer.m_pending;
     std::size_t start = pending.size();
@@ -61,7 +61,7 @@ void WebRequestDriver::ReadFile(WebTransfer& transfer)
     pending.resize(start + static_cast<std::size_t>(got));
     if (transfer.m_file->eof()) {
         transfer.m_file.reset();
-        transfer.m_ended = true;
+        transfer.SetState(WebTransfer::State::Ending);
     } else if (!*transfer.m_file) {
         End(transfer, "Cannot read file " + path);
     }
@@ -69,8 +69,7 @@ void WebRequestDriver::ReadFile(WebTransfer& transfer)
 
 void WebRequestDriver::ReadPackageEntry(WebTransfer& transfer)
 {
-    if (!transfer.m_localOpened) {
-        transfer.m_localOpened = true;
+    if (transfer.CurrentState() == WebTransfer::State::Queued) {
         std::string error;
         std::shared_ptr<ZipArchive> package = OpenPackage(transfer.m_target->location, error);
         if (!package) {
@@ -93,6 +92,7 @@ void WebRequestDriver::ReadPackageEntry(WebTransfer& transfer)
         transfer.m_responseCode = 200;
         transfer.m_contentLength = transfer.m_entryBytes->size();
         transfer.m_entryOffset = 0;
+        transfer.SetState(WebTransfer::State::Receiving);
     }
     const std::vector<std::uint8_t>& bytes = *transfer.m_entryBytes;
     std::size_t length = std::min(kLocalBytesPerFrame, bytes.size() - transfer.m_entryOffset);
@@ -101,7 +101,7 @@ void WebRequestDriver::ReadPackageEntry(WebTransfer& transfer)
     transfer.m_entryOffset += length;
     if (transfer.m_entryOffset >= bytes.size()) {
         transfer.m_entryBytes.reset();
-        transfer.m_ended = true;
+        transfer.SetState(WebTransfer::State::Ending);
     }
 }
 

@@ -32,7 +32,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
     std::size_t length = size * count;
     if (!transfer->m_contentLength && !transfer->m_contentLengthDelivered) {
         curl_off_t announced = -1;
-        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        if (curl_easy_getinfo(transfer->Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
             announced >= 0) {
             transfer->m_contentLength = static_cast<std::uint64_t>(announced);
         }
@@ -57,7 +57,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         transfer->m_contentLength.reset();
     } else if (line.empty()) {
         long code = 0;
-        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) {
+        if (curl_easy_getinfo(transfer->Easy(), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) {
             transfer->m_responseCode = code;
         }
     }
@@ -147,7 +147,6 @@ bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
         End(transfer, "Cannot start the request: out of memory");
         return false;
     }
-    transfer.m_easy = easy;
     transfer.m_curlError[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_URL, transfer.m_target->location.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
@@ -181,10 +180,12 @@ bool WebRequestDriver::SetUpNetwork(WebTransfer& transfer)
     }
     CURLMcode added = curl_multi_add_handle(m_multi, easy);
     if (added != CURLM_OK) {
+        RecycleEasy(easy);
         End(transfer, std::string("Cannot start the request: ") + curl_multi_strerror(added));
         return false;
     }
-    transfer.m_inMulti = true;
+    transfer.AttachEasy(easy);
+    transfer.SetState(WebTransfer::State::Sent);
     return true;
 }
 
@@ -237,13 +238,13 @@ void WebRequestDriver::CollectFinished()
         }
         CURLcode code = message->data.result;
         long responseCode = 0;
-        if (curl_easy_getinfo(transfer->m_easy, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK &&
+        if (curl_easy_getinfo(transfer->Easy(), CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK &&
             responseCode != 0) {
             transfer->m_responseCode = responseCode;
         }
         if (!transfer->m_contentLength && !transfer->m_contentLengthDelivered && code == CURLE_OK) {
             curl_off_t announced = -1;
-            if (curl_easy_getinfo(transfer->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            if (curl_easy_getinfo(transfer->Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
                 announced >= 0) {
                 transfer->m_contentLength = static_cast<std::uint64_t>(announced);
             }
@@ -257,7 +258,8 @@ void WebRequestDriver::CollectFinished()
         }
         // Bytes received before the end still reach the handler, then the request finishes.
         ReleaseEasy(*transfer);
-        transfer->m_ended = true;
+        NoteResponse(*transfer);
+        transfer->SetState(WebTransfer::State::Ending);
         transfer->m_endError = std::move(error);
     }
 }

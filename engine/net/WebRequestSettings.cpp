@@ -1,8 +1,10 @@
 #include "engine/net/WebRequestSettings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace Engine {
 
@@ -18,6 +20,14 @@ std::mutex& SettingsMutex()
 std::optional<std::string>& ExtraCaValue()
 {
     static std::optional<std::string> value;
+    return value;
+}
+
+// 0 until set or read from the environment, then 1 (off) or 2 (on). Lock-free and trivially
+// destroyed, since transfers change phase in destruction steps at process exit too.
+std::atomic<int>& TraceValue()
+{
+    static std::atomic<int> value{0};
     return value;
 }
 
@@ -39,5 +49,21 @@ void WebRequestSettings::SetExtraCaFile(std::string path)
     std::lock_guard lock(SettingsMutex());
     ExtraCaValue() = std::move(path);
 }
+
+bool WebRequestSettings::TraceStates()
+{
+    std::atomic<int>& value = TraceValue();
+    int current = value.load();
+    if (current == 0) {
+        const char* text = std::getenv("PELAGO_WEB_TRACE");
+        const std::string_view fromEnvironment = text != nullptr ? text : "";
+        const int read = !fromEnvironment.empty() && fromEnvironment != "0" ? 2 : 1;
+        // A value set meanwhile wins over the environment.
+        current = value.compare_exchange_strong(current, read) ? read : current;
+    }
+    return current == 2;
+}
+
+void WebRequestSettings::SetTraceStates(bool on) { TraceValue().store(on ? 2 : 1); }
 
 }  // namespace Engine

@@ -14,6 +14,10 @@ namespace Engine {
 //
 // Without a call, the environment variable PELAGO_EXTRA_CA names the file (read once, at first
 // use). The file is read when a connection is made, so a change affects new connections only.
+//
+// A trace of every request's phase changes (created, queued, sent, receiving, ending, ended,
+// disposed), one info line each on the engine console, is off unless switched on here or by the
+// environment variable PELAGO_WEB_TRACE set to anything but "" or "0" (read once, at first use).
 class WebRequestSettings {
 public:
     WebRequestSettings() = delete;
@@ -21,6 +25,9 @@ public:
     // Empty: no extra CA.
     static std::string ExtraCaFile();
     static void SetExtraCaFile(std::string path);
+
+    static bool TraceStates();
+    static void SetTraceStates(bool on);
 };
 
 }  // namespace Engine

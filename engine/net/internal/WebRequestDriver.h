@@ -53,9 +53,13 @@ private:
     void ReadPackageEntry(WebTransfer& transfer);
     std::shared_ptr<ZipArchive> OpenPackage(const std::string& path, std::string& error);
     void Deliver(const std::shared_ptr<WebTransfer>& transfer);
+    // Steps the transfer to Ending with `error` (empty: success) and lets go of what it read with.
     void End(WebTransfer& transfer, std::string error);
+    void NoteResponse(WebTransfer& transfer);
     void Finish(const std::shared_ptr<WebTransfer>& transfer);
     void ReleaseEasy(WebTransfer& transfer);
+    // Keeps a handle out of any multi handle for the next request, or frees it.
+    void RecycleEasy(CURL* easy);
     void Forget(WebTransfer& transfer);
     std::shared_ptr<WebTransfer> Find(const WebTransfer& transfer) const;
 

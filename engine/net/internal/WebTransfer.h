@@ -1,7 +1,7 @@
 #pragma once
 
-// Internal to engine/net: the state of one sent web request, shared by the request, its
-// operation and the driver that moves it. Not for game code; include WebRequest.h instead.
+// Internal to engine/net: the state of one web request, shared by the request, its operation and
+// the driver that moves it. Not for game code; include WebRequest.h instead.
 
 #include <curl/curl.h>
 
@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/net/DownloadHandler.h"
@@ -19,16 +21,56 @@ namespace Engine {
 
 class WebRequestDriver;
 class WebRequestOperation;
-class ZipArchive;
 
 class WebTransfer {
 public:
-    enum class State { Created, Running, Done, Disposed };
+    // One phase at a time, changed only through SetState. The legal steps (IsLegalStep):
+    //
+    //   Created   -> Queued     Send(): the driver lists it and gives it a serial
+    //   Queued    -> Sent       network: its easy handle joined the multi handle
+    //   Queued    -> Receiving  local: the file or package entry is open
+    //   Sent      -> Receiving  network: the first response header arrived
+    //   Queued, Sent, Receiving
+    //             -> Ending     ended on its side (result, read done, refusal, abort, unusable URL);
+    //                           received bytes may still wait for the handler
+    //   Ending    -> Ended      completed: the error is fixed, the handler completes, the operation
+    //                           finishes
+    //   any but Disposed
+    //             -> Disposed   Dispose(): no handler step follows
+    enum class State { Created, Queued, Sent, Receiving, Ending, Ended, Disposed };
+
+    static bool IsLegalStep(State from, State to);
+    // "created", "queued", ...: the words of the trace.
+    static std::string_view StateName(State state);
 
     WebTransfer(std::string url, int timeoutSeconds, std::shared_ptr<DownloadHandler> handler);
-    ~WebTransfer();
     WebTransfer(const WebTransfer&) = delete;
     WebTransfer& operator=(const WebTransfer&) = delete;
+
+    State CurrentState() const { return m_state; }
+    // Moves to `next`. An illegal step is a fault of engine/net: it is logged and asserted, and
+    // where asserts are off the phase stays. Traced when WebRequestSettings::TraceStates is on.
+    void SetState(State next);
+    // Sent and not yet completed or disposed: the driver moves it every frame.
+    bool IsRunning() const;
+    // Serials start at 1, so a transfer that was ever sent keeps a non-zero one, disposed or not.
+    bool WasSent() const { return m_serial != 0; }
+
+    // Runs one step of the handler. An abort from inside it is finished by the delivery loop after
+    // the step returns, not inside it; InHandlerStep tells which.
+    template <typename Step>
+    decltype(auto) RunHandlerStep(Step&& step)
+    {
+        HandlerStepGuard guard(m_inHandlerStep);
+        return step();
+    }
+    bool InHandlerStep() const { return m_inHandlerStep; }
+
+    // The easy handle, held exactly while it is inside the driver's multi handle: the driver
+    // attaches it once added and detaches it to remove it, before the last owner lets go.
+    CURL* Easy() const { return m_easy; }
+    void AttachEasy(CURL* easy) { m_easy = easy; }
+    CURL* DetachEasy() { return std::exchange(m_easy, nullptr); }
 
     // What the request reads.
     std::string m_url;
@@ -36,9 +78,7 @@ public:
     std::shared_ptr<DownloadHandler> m_handler;
     std::optional<WebUrl> m_target;
 
-    State m_state = State::Created;
     std::uint64_t m_serial = 0;  // set when sent; unique within the driver
-    bool m_sent = false;
     std::string m_error;
     std::int64_t m_responseCode = 0;
     std::uint64_t m_downloadedBytes = 0;
@@ -53,16 +93,10 @@ public:
     // The buffer being handed to the handler; swapped with m_pending each frame so both keep
     // their capacity instead of growing afresh every frame.
     std::vector<std::uint8_t> m_delivering;
-    // Set once the transfer has ended on its side (network result, local read done, refusal).
-    bool m_ended = false;
+    // Why it ended on its side (empty: success), set on the step to Ending.
     std::string m_endError;
-    // True while a handler step of this transfer runs, so that an abort from inside it is
-    // finished by the delivery loop after the step returns.
-    bool m_inHandlerStep = false;
 
     // Network transfers.
-    CURL* m_easy = nullptr;
-    bool m_inMulti = false;
     std::string m_statusLine;
     std::string m_extraCaFile;
     std::string m_tlsSetupError;
@@ -70,9 +104,26 @@ public:
 
     // Local transfers: a file is read piece by piece, a package entry at once.
     std::unique_ptr<std::ifstream> m_file;
-    bool m_localOpened = false;
     std::optional<std::vector<std::uint8_t>> m_entryBytes;
     std::size_t m_entryOffset = 0;
+
+private:
+    // Restores the flag however the step leaves.
+    class HandlerStepGuard {
+    public:
+        explicit HandlerStepGuard(bool& flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+        ~HandlerStepGuard() { m_flag = m_was; }
+        HandlerStepGuard(const HandlerStepGuard&) = delete;
+        HandlerStepGuard& operator=(const HandlerStepGuard&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_was;
+    };
+
+    State m_state = State::Created;
+    bool m_inHandlerStep = false;
+    CURL* m_easy = nullptr;
 };
 
 }  // namespace Engine
