@@ -6,6 +6,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/FieldSetters.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LinearLayoutGroup.h"
@@ -99,6 +100,13 @@ void LayoutTypes::Register(ComponentRegistry& registry)
         .Field("childForceExpandWidth", &Linear::SetChildForceExpandWidth)
         .Field("childForceExpandHeight", &Linear::SetChildForceExpandHeight)
         .Field("reverseArrangement", &Linear::SetReverseArrangement);
+
+    using Fitter = ContentSizeFitter;
+    registry.Register<Fitter>("ContentSizeFitter")
+        .Field("horizontalFit", Enumeration<Fitter, FitMode>(&Fitter::SetHorizontalFit, FitMode::Unconstrained,
+                                                             FitMode::PreferredSize))
+        .Field("verticalFit", Enumeration<Fitter, FitMode>(&Fitter::SetVerticalFit, FitMode::Unconstrained,
+                                                           FitMode::PreferredSize));
 
     using Grid = GridLayoutGroup;
     registry.Register<Grid>("GridLayoutGroup")

@@ -15,7 +15,8 @@ namespace Engine::UI {
 //
 // Enumerations are given by number: axes 0 horizontal, 1 vertical; child alignment 0..8 from upper
 // left to lower right; grid corners 0..3 (upper left, upper right, lower left, lower right); grid
-// constraints 0 flexible, 1 fixed columns, 2 fixed rows. Padding is [left, right, top, bottom].
+// constraints 0 flexible, 1 fixed columns, 2 fixed rows; fit modes 0 unconstrained, 1 min size,
+// 2 preferred size (ContentSizeFitter). Padding is [left, right, top, bottom].
 class LayoutTypes {
 public:
     LayoutTypes() = delete;

@@ -113,7 +113,7 @@ glm::vec2 ScrollMechanics::DragPosition(const Bounds& view, const Bounds& conten
         const glm::vec3 viewSize = view.Size();
         for (int axis = 0; axis < 2; ++axis) {
             if (offset[axis] != 0.0f) {
-                position[axis] -= RubberDelta(offset[axis], viewSize[axis]);
+                position[axis] -= RubberDelta(offset[axis], viewSize[axis]) * settings.rubberScale;
             }
         }
     }
@@ -135,7 +135,7 @@ glm::vec2 ScrollMechanics::ReleasedStep(const Bounds& view, const Bounds& conten
             }
             velocity[axis] = speed;
         } else if (settings.inertia) {
-            velocity[axis] *= std::pow(settings.decelerationRate, dt);
+            velocity[axis] = Decelerate(velocity[axis], settings.decelerationRate, dt);
             if (std::fabs(velocity[axis]) < 1.0f) {
                 velocity[axis] = 0.0f;
             }
@@ -148,6 +148,25 @@ glm::vec2 ScrollMechanics::ReleasedStep(const Bounds& view, const Bounds& conten
         result += CalculateOffset(view, content, settings, result - position);
     }
     return result;
+}
+
+float ScrollMechanics::Decelerate(float velocity, float decelerationRate, float dt)
+{
+    return velocity * std::pow(decelerationRate, dt);
+}
+
+float ScrollMechanics::PageSnapStep(float current, float target, float progress, float& lastDistance, bool& finished)
+{
+    const float eased = current + (target - current) * std::clamp(progress, 0.0f, 1.0f);
+    const float distance = std::fabs(target - current);
+    finished = false;
+    if (lastDistance > 0.0f && distance > lastDistance) {
+        finished = true;
+    } else {
+        lastDistance = distance;
+        finished = distance < 0.1f;
+    }
+    return finished ? target : eased;
 }
 
 glm::vec2 ScrollMechanics::DragVelocity(const glm::vec2& velocity, const glm::vec2& position,
@@ -195,6 +214,62 @@ float ScrollMechanics::LocalPositionForNormalized(const Bounds& view, const Boun
     const float hidden = content.Size()[axis] - view.Size()[axis];
     const float newMin = view.Min()[axis] - value * hidden;
     return contentLocalPosition + newMin - content.Min()[axis];
+}
+
+namespace {
+
+// The average entry length of the content and the estimated length of the whole list; false for
+// a list without bound or without items.
+bool ListLengths(const Bounds& content, int axis, int itemTypeStart, int itemTypeEnd, int totalCount, float& entry,
+                 float& whole)
+{
+    if (totalCount <= 0 || itemTypeStart >= itemTypeEnd) {
+        return false;
+    }
+    entry = content.Size()[axis] / static_cast<float>(itemTypeEnd - itemTypeStart);
+    whole = entry * static_cast<float>(totalCount);
+    return true;
+}
+
+}  // namespace
+
+float ScrollMechanics::ListNormalizedPosition(const Bounds& view, const Bounds& content, int axis, int itemTypeStart,
+                                              int itemTypeEnd, int totalCount)
+{
+    float entry = 0.0f;
+    float whole = 0.0f;
+    if (!ListLengths(content, axis, itemTypeStart, itemTypeEnd, totalCount, entry, whole)) {
+        return 0.5f;
+    }
+    const float viewSize = view.Size()[axis];
+    if (axis == 0) {
+        const float origin = content.Min().x - entry * static_cast<float>(itemTypeStart);
+        if (whole <= viewSize) {
+            return view.Min().x > origin ? 1.0f : 0.0f;
+        }
+        return (view.Min().x - origin) / (whole - viewSize);
+    }
+    const float origin = content.Max().y + entry * static_cast<float>(itemTypeStart);
+    if (whole <= viewSize) {
+        return origin > view.Max().y ? 1.0f : 0.0f;
+    }
+    return (origin - view.Max().y) / (whole - viewSize);
+}
+
+float ScrollMechanics::ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+                                                      int itemTypeStart, int itemTypeEnd, int totalCount,
+                                                      float contentLocalPosition)
+{
+    float entry = 0.0f;
+    float whole = 0.0f;
+    if (!ListLengths(content, axis, itemTypeStart, itemTypeEnd, totalCount, entry, whole)) {
+        return contentLocalPosition;
+    }
+    const float start = static_cast<float>(itemTypeStart);
+    if (axis == 0) {
+        return contentLocalPosition + view.Min().x - (whole - view.Size().x) * value - (content.Min().x - entry * start);
+    }
+    return contentLocalPosition - (content.Max().y + entry * start - (whole - view.Size().y) * value - view.Max().y);
 }
 
 bool ScrollMechanics::ScrollingNeeded(const Bounds& view, const Bounds& content, int axis)

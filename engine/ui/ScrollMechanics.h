@@ -28,6 +28,7 @@ struct ScrollSettings {
     float elasticity = 0.1f;         // smoothing time (s) of the elastic spring-back
     bool inertia = true;
     float decelerationRate = 0.135f; // fraction of the velocity kept after one second
+    float rubberScale = 1.0f;        // multiplier of the rubber band's displacement under a drag
 };
 
 // The movement physics every scroll view shares: the offset that brings content back inside its
@@ -64,7 +65,7 @@ public:
     static float SmoothDamp(float current, float target, float& speed, float smoothTime, float maxSpeed, float dt);
 
     // Where a drag puts the content: the start position moved by the pointer's travel, then held
-    // to the limits (Clamped) or pulled back by the rubber band (Elastic).
+    // to the limits (Clamped) or pulled back by the rubber band (Elastic, scaled by rubberScale).
     static glm::vec2 DragPosition(const Bounds& view, const Bounds& content, const ScrollSettings& settings,
                                   const glm::vec2& anchoredPosition, const glm::vec2& contentStartPosition,
                                   const glm::vec2& pointerStart, const glm::vec2& pointerNow);
@@ -75,6 +76,15 @@ public:
     // unit per second become 0.
     static glm::vec2 ReleasedStep(const Bounds& view, const Bounds& content, const ScrollSettings& settings,
                                   const glm::vec2& position, const glm::vec2& offset, glm::vec2& velocity, float dt);
+
+    // The inertia's decay of one axis' velocity over dt seconds.
+    static float Decelerate(float velocity, float decelerationRate, float dt);
+
+    // One frame of a page snap: the position eased from `current` towards `target` by `progress`
+    // (0..1 of the snap's duration). The snap is finished (`finished`, and the result is the
+    // target) once the content moves away from the target again (`lastDistance` keeps the
+    // previous frame's distance; 0 before the first) or comes within 0.1 units of it.
+    static float PageSnapStep(float current, float target, float progress, float& lastDistance, bool& finished);
 
     // The velocity measured while dragging, eased towards the frame's movement. A frame without
     // elapsed time measures nothing (it would divide by zero).
@@ -91,6 +101,19 @@ public:
     // The content local coordinate on `axis` that shows normalized position `value` (not clamped).
     static float LocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
                                             float contentLocalPosition);
+
+    // The normalized position of a recycling list whose content holds the entries
+    // itemTypeStart..itemTypeEnd-1 of totalCount: the whole list's length is estimated from the
+    // average entry of the content. Horizontally 0 puts the first entry at the left edge;
+    // vertically 0 puts the first entry at the top edge (the opposite of NormalizedPosition).
+    // 0.5 for an empty or unbounded list.
+    static float ListNormalizedPosition(const Bounds& view, const Bounds& content, int axis, int itemTypeStart,
+                                        int itemTypeEnd, int totalCount);
+    // The content local coordinate on `axis` that shows list position `value`; the current
+    // coordinate for an empty or unbounded list.
+    static float ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+                                                int itemTypeStart, int itemTypeEnd, int totalCount,
+                                                float contentLocalPosition);
 
     // The content is more than 0.01 units larger than the view on `axis`.
     static bool ScrollingNeeded(const Bounds& view, const Bounds& content, int axis);

@@ -38,8 +38,8 @@ StandardScrollView::StandardScrollView(const StandardScrollView& other)
       UiRectListener(other),
       LayoutItem(other),
       LayoutController(other),
-      m_content(other.m_content),
       m_settings(other.m_settings),
+      m_content(other.m_content),
       m_scrollSensitivity(other.m_scrollSensitivity),
       m_viewport(other.m_viewport),
       m_horizontalScrollbar(other.m_horizontalScrollbar),
@@ -198,14 +198,19 @@ void StandardScrollView::EnsureLayoutHasRebuilt()
 Bounds StandardScrollView::GetBounds()
 {
     UiRect* content = m_content.Get();
+    return content != nullptr ? BoundsInView(*content) : Bounds();
+}
+
+Bounds StandardScrollView::BoundsInView(const UiRect& rect)
+{
     UiRect* view = ViewRect();
-    if (content == nullptr || view == nullptr) {
+    if (view == nullptr) {
         return Bounds();
     }
     const glm::mat4 toView = view->WorldToLocalMatrix();
     glm::vec3 min(std::numeric_limits<float>::max());
     glm::vec3 max(std::numeric_limits<float>::lowest());
-    for (const glm::vec3& corner : content->WorldCorners()) {
+    for (const glm::vec3& corner : rect.WorldCorners()) {
         const glm::vec3 local = glm::vec3(toView * glm::vec4(corner, 1.0f));
         min = glm::min(min, local);
         max = glm::max(max, local);
@@ -399,7 +404,7 @@ void StandardScrollView::LateUpdate()
     if (!ScrollMechanics::Approximately(m_viewBounds, m_prevViewBounds) ||
         !ScrollMechanics::Approximately(m_contentBounds, m_prevContentBounds) ||
         !ScrollMechanics::Approximately(content->AnchoredPosition(), m_prevPosition)) {
-        UpdateScrollbars();
+        UpdateScrollbars(offset);
         ProfilerMarker::Scope marker("StandardScrollView.value");
         m_onValueChanged.Invoke(NormalizedPosition());
         UpdatePrevData();
@@ -415,7 +420,7 @@ void StandardScrollView::UpdatePrevData()
     m_prevContentBounds = m_contentBounds;
 }
 
-void StandardScrollView::UpdateScrollbars()
+void StandardScrollView::UpdateScrollbars(const glm::vec2& /*offset*/)
 {
     // The scrollbars answer a changed value with their event, which this view listens to; that
     // echo of its own position must not move the content (an elastic pull reads outside 0..1,
@@ -483,7 +488,7 @@ void StandardScrollView::Rebuild(CanvasRebuildStage stage)
     }
     if (stage == CanvasRebuildStage::PostLayout) {
         UpdateBounds();
-        UpdateScrollbars();
+        UpdateScrollbars(glm::vec2(0.0f));
         UpdatePrevData();
         m_hasRebuiltLayout = true;
     }

@@ -96,9 +96,10 @@ public:
     // 0 when the content's minimum edge (left, bottom) is at the viewport's minimum edge.
     glm::vec2 NormalizedPosition();
     void SetNormalizedPosition(const glm::vec2& position);
-    float HorizontalNormalizedPosition();
+    // Virtual so that a view with another sense of position (a recycling list) answers its own.
+    virtual float HorizontalNormalizedPosition();
     void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
-    float VerticalNormalizedPosition();
+    virtual float VerticalNormalizedPosition();
     void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
     // Moves the content so that `axis` (0 = x, 1 = y) shows `value`; not clamped (an elastic
     // view springs back from values outside 0..1). A move under 0.01 units does nothing.
@@ -151,23 +152,41 @@ protected:
     virtual void SetContentAnchoredPosition(const glm::vec2& position);
     void UpdateBounds();
     Bounds GetBounds();
+    // The box of `rect`'s world corners in the viewport's local space.
+    Bounds BoundsInView(const UiRect& rect);
     void EnsureLayoutHasRebuilt();
     void SetDirty();
     void SetDirtyCaching();
+    UiRect* OwnRect() const;
+    // Writes the position into the scrollbars; `offset` is the content's distance past its limits
+    // (unused here; a subclass may size the handles by it).
+    virtual void UpdateScrollbars(const glm::vec2& offset);
+    void UpdatePrevData();
+    virtual void UpdateScrollbarVisibility();
+
+    // The movement state, shared with subclasses that run their own frame step.
+    ScrollSettings m_settings;
+    glm::vec2 m_pointerStartLocalCursor{0.0f};
+    glm::vec2 m_contentStartPosition{0.0f};
+    Bounds m_contentBounds;
+    Bounds m_viewBounds;
+    glm::vec2 m_velocity{0.0f};
+    bool m_dragging = false;
+    glm::vec2 m_prevPosition{0.0f};
+    Bounds m_prevContentBounds;
+    Bounds m_prevViewBounds;
+    bool m_hasRebuiltLayout = false;
+    // Set while this view writes its position into the scrollbars, so their echo does not move it.
+    bool m_updatingScrollbars = false;
 
 private:
-    UiRect* OwnRect() const;
     void UpdateCachedData();
-    void UpdateScrollbars();
-    void UpdatePrevData();
-    void UpdateScrollbarVisibility();
     void UpdateScrollbarLayout();
     void ListenTo(StandardScrollbar* scrollbar, int axis, bool listen);
     static void UpdateOneScrollbarVisibility(bool needed, bool axisEnabled, ScrollbarVisibility visibility,
                                              StandardScrollbar* scrollbar);
 
     ObjectRef<UiRect> m_content;
-    ScrollSettings m_settings;
     float m_scrollSensitivity = 1.0f;
     ObjectRef<UiRect> m_viewport;
     ObjectRef<StandardScrollbar> m_horizontalScrollbar;
@@ -178,17 +197,7 @@ private:
     float m_verticalScrollbarSpacing = 0.0f;
     CSLib::Utility::Event<glm::vec2> m_onValueChanged;
 
-    glm::vec2 m_pointerStartLocalCursor{0.0f};
-    glm::vec2 m_contentStartPosition{0.0f};
     ObjectRef<UiRect> m_viewRect;
-    Bounds m_contentBounds;
-    Bounds m_viewBounds;
-    glm::vec2 m_velocity{0.0f};
-    bool m_dragging = false;
-    glm::vec2 m_prevPosition{0.0f};
-    Bounds m_prevContentBounds;
-    Bounds m_prevViewBounds;
-    bool m_hasRebuiltLayout = false;
     bool m_hSliderExpand = false;
     bool m_vSliderExpand = false;
     float m_hSliderHeight = 0.0f;
@@ -196,8 +205,6 @@ private:
     ObjectRef<UiRect> m_horizontalScrollbarRect;
     ObjectRef<UiRect> m_verticalScrollbarRect;
     DrivenRectProperties m_tracker;
-    // Set while this view writes its position into the scrollbars, so their echo does not move it.
-    bool m_updatingScrollbars = false;
     // Listening to the scrollbars' value events (between enable and disable).
     bool m_listening = false;
 };
