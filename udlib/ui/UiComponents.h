@@ -1,0 +1,21 @@
+#pragma once
+
+namespace Engine {
+class ComponentRegistry;
+}
+
+namespace UDLib::UI {
+
+// Registers the library's components with their editor-set fields under the field names of the
+// editor data, so scene documents and bundles can place them. Loading the library registers them
+// in ComponentRegistry::Shared(); call this for another registry (a tool, a test).
+//
+//   UDLib::UI::UiComponents::Register(registry);
+//   // { "type": "CCUiScrollRect", "fields": { "m_Content": "Panel/Viewport/Content", "m_Inertia": false } }
+class UiComponents {
+public:
+    UiComponents() = delete;
+    static void Register(Engine::ComponentRegistry& registry);
+};
+
+}  // namespace UDLib::UI
