@@ -110,6 +110,9 @@ public:
     void SetHorizontalNormalizedPosition(float value);
     float verticalNormalizedPosition();
     void SetVerticalNormalizedPosition(float value);
+    // Moves the content so that `axis` (0 = x, 1 = y) shows `value`; not clamped (an elastic view
+    // springs back from values outside 0..1). A move of at most 0.01 units does nothing.
+    virtual void SetNormalizedPosition(float value, int axis);
 
     bool Dragging() const { return m_Dragging; }
     const Engine::Bounds& ContentBounds() const { return m_ContentBounds; }
@@ -160,9 +163,6 @@ protected:
 
     // Subclasses hook in here: every move of the content goes through it.
     virtual void SetContentAnchoredPosition(const glm::vec2& position);
-    // Moves the content so that `axis` (0 = x, 1 = y) shows `value`; not clamped (an elastic view
-    // springs back from values outside 0..1). A move of at most 0.01 units does nothing.
-    virtual void SetNormalizedPosition(float value, int axis);
 
     // The settings the shared physics reads, from this component's fields.
     Engine::UI::ScrollSettings Settings() const;
