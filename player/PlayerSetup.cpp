@@ -12,6 +12,7 @@
 #include "engine/storage/ApplicationPackage.h"
 #include "engine/storage/StoredSettings.h"
 #include "player/PlayerExit.h"
+#include "udlib/ui/UiComponents.h"
 #include "udlib/utility/CDebugOut.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +172,8 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
     // The engine-side output becomes the core log's default now that P is known: its lines reach
     // the engine console (standard error) and its files go to P/Log.
     (void)UDLib::Utility::CDebugOut::Default();
+    // Scenes and bundles may place the UI components before any game module is loaded.
+    (void)UDLib::UI::UiComponents::RegisteredInShared();
 
     setup.package = std::move(package);
     return setup;

@@ -98,4 +98,9 @@ const bool kRegistered = [] {
 
 }  // namespace
 
+bool UiComponents::RegisteredInShared()
+{
+    return kRegistered;
+}
+
 }  // namespace UDLib::UI

@@ -16,6 +16,10 @@ class UiComponents {
 public:
     UiComponents() = delete;
     static void Register(Engine::ComponentRegistry& registry);
+    // True once loading the library has registered the components in ComponentRegistry::Shared().
+    // A program that places them only from documents calls it, so that the linker keeps the
+    // library (and with it the registration) although no other symbol of it is used.
+    static bool RegisteredInShared();
 };
 
 }  // namespace UDLib::UI

@@ -93,6 +93,9 @@ TEST_F(UiComponentsTest, AnotherRegistryCanTakeTheTypes)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->fields.count("m_VerticalScrollbar"), 1u);
     EXPECT_NE(registry.Find("CCUiScrollbar"), nullptr);
+    // Loading the library registered them in the shared registry already.
+    EXPECT_TRUE(UDLib::UI::UiComponents::RegisteredInShared());
+    EXPECT_NE(Engine::ComponentRegistry::Shared().Find("CCUiScrollRect"), nullptr);
 }
 
 }  // namespace
