@@ -23,6 +23,50 @@ void Check(bool holds)
 
 bool SameMoment(const DateTime& left, const DateTime& right) { return left == right && left.Kind() == right.Kind(); }
 
+// Number fields of varying width side by side ("yd", "Fh", "hmm") print digits that read back split
+// differently, and "F" prints nothing for zero digits: such patterns cannot promise a text round trip.
+bool TextRoundTripHolds(std::string_view pattern)
+{
+    if (pattern.find('F') != std::string_view::npos) {
+        return false;
+    }
+    constexpr std::string_view numberFields = "yMdhHmsfz";
+    bool previousWasNumber = false;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char letter = pattern[i];
+        if (letter == '"' || letter == '\'') {
+            // A quoted literal separates fields only when it prints something.
+            const std::size_t close = pattern.find(letter, i + 1);
+            const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
+            if (end > i + 1) {
+                previousWasNumber = false;
+            }
+            i = end + 1;
+            continue;
+        }
+        if (letter == '%') {
+            ++i;
+            continue;
+        }
+        if (letter == '\\') {
+            previousWasNumber = previousWasNumber && i + 1 >= pattern.size();
+            i += 2;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == letter) {
+            ++run;
+        }
+        const bool isNumber = numberFields.find(letter) != std::string_view::npos && !((letter == 'M' || letter == 'd') && run >= 3);
+        if (isNumber && previousWasNumber) {
+            return false;
+        }
+        previousWasNumber = isNumber;
+        i += run;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -37,13 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)moment.ToString(pattern);
     (void)DateTime(0).ToString(pattern);
     if (const auto parsed = DateTime::ParseExact(text, pattern)) {
-        // Formatting may drop what the pattern cannot show, but only once. A formatted text need not
-        // parse: fields of varying width side by side ("Fh", "hmm") can print digits that read
-        // differently.
+        // Formatting may drop what the pattern cannot show, but only once.
         const std::string shown = parsed->ToString(pattern);
         const auto again = DateTime::ParseExact(shown, pattern);
-        // "F" prints nothing for zero digits, so the digits after it shift into it: not checked.
-        Check(!again.has_value() || pattern.find('F') != std::string_view::npos || again->ToString(pattern) == shown);
+        Check(!again.has_value() || !TextRoundTripHolds(pattern) || again->ToString(pattern) == shown);
         const auto fromBinary = DateTime::FromBinary(parsed->ToBinary());
         Check(fromBinary.has_value() && SameMoment(*fromBinary, *parsed));
     }
