@@ -8,6 +8,11 @@
 #include "engine/scene/FieldSetters.h"
 #include "udlib/ui/CCUiScrollRect.h"
 #include "udlib/ui/CCUiScrollbar.h"
+#include "udlib/ui/CHorizontalLoopScrollRect.h"
+#include "udlib/ui/CLoopVerticalScrollZeroSizeBar.h"
+#include "udlib/ui/CPageProperty.h"
+#include "udlib/ui/CPageVerticalLoopScrollRect.h"
+#include "udlib/ui/CVerticalLoopScrollRect.h"
 
 namespace UDLib::UI {
 
@@ -79,12 +84,69 @@ void RegisterScrollRect(Engine::ComponentRegistry& registry)
         .Field("m_VerticalScrollbarSpacing", Number<Rect>(&Rect::SetVerticalScrollbarSpacing));
 }
 
+// The fields every recycling list shares. The lists also wire themselves from their children's
+// names when they are created (templates, content, viewport, scrollbar), so a document may leave
+// those references out.
+template <typename List>
+Engine::ComponentRegistry::TypeBuilder<List> RegisterLoopList(Engine::ComponentRegistry& registry,
+                                                              std::string typeName)
+{
+    using Engine::UI::StandardScrollbar;
+    auto builder = registry.Register<List>(std::move(typeName));
+    builder.Field("itemTemplate", &List::itemTemplate)
+        .Field("itemTemplates", &List::itemTemplates)
+        .Field("isPageScrollMode", &List::isPageScrollMode)
+        .Field("pageScrollDuration", &List::pageScrollDuration)
+        .Field("totalCount", &List::totalCount)
+        .Field("reverseDirection", &List::reverseDirection)
+        .Field("rubberScale", Number<List>(&List::SetRubberScale, 0.0f))
+        .Field("m_IsVerticalScrollbarRect", &List::m_IsVerticalScrollbarRect)
+        .Field("m_IsHorizontalScrollbarRect", &List::m_IsHorizontalScrollbarRect)
+        .Field("flexibleWidth", Number<List>(&List::SetFlexibleWidth))
+        .Field("m_Content", Reference<List, UiRect>(&List::SetContent))
+        .Field("m_MovementType",
+               Enumeration<List, MovementType>(&List::SetMovementType, MovementType::Unrestricted,
+                                               MovementType::Clamped))
+        .Field("m_Elasticity", Number<List>(&List::SetElasticity, 0.0f))
+        .Field("m_Inertia", &List::SetInertia)
+        .Field("m_DecelerationRate", Number<List>(&List::SetDecelerationRate, 0.0f))
+        .Field("m_ScrollSensitivity", Number<List>(&List::SetScrollSensitivity))
+        .Field("m_Viewport", Reference<List, UiRect>(&List::SetViewport))
+        .Field("m_HorizontalScrollbar", Reference<List, StandardScrollbar>(&List::SetHorizontalScrollbar))
+        .Field("m_VerticalScrollbar", Reference<List, StandardScrollbar>(&List::SetVerticalScrollbar))
+        .Field("m_HorizontalScrollbarVisibility",
+               Enumeration<List, ScrollbarVisibility>(&List::SetHorizontalScrollbarVisibility,
+                                                      ScrollbarVisibility::Permanent,
+                                                      ScrollbarVisibility::AutoHideAndExpandViewport))
+        .Field("m_VerticalScrollbarVisibility",
+               Enumeration<List, ScrollbarVisibility>(&List::SetVerticalScrollbarVisibility,
+                                                      ScrollbarVisibility::Permanent,
+                                                      ScrollbarVisibility::AutoHideAndExpandViewport))
+        .Field("m_HorizontalScrollbarSpacing", Number<List>(&List::SetHorizontalScrollbarSpacing))
+        .Field("m_VerticalScrollbarSpacing", Number<List>(&List::SetVerticalScrollbarSpacing));
+    return builder;
+}
+
+void RegisterLoopLists(Engine::ComponentRegistry& registry)
+{
+    RegisterLoopList<CVerticalLoopScrollRect>(registry, "CVerticalLoopScrollRect");
+    RegisterLoopList<CHorizontalLoopScrollRect>(registry, "CHorizontalLoopScrollRect");
+    RegisterLoopList<CLoopVerticalScrollZeroSizeBar>(registry, "CLoopVerticalScrollZeroSizeBar");
+    using Pages = CPageVerticalLoopScrollRect;
+    RegisterLoopList<Pages>(registry, "CPageVerticalLoopScrollRect")
+        .Field("itemTemplateTop", &Pages::itemTemplateTop)
+        .Field("itemTemplateBottom", &Pages::itemTemplateBottom)
+        .Field("pageScrollAnchor", &Pages::pageScrollAnchor);
+    registry.Register<CPageProperty>("CPageProperty").Field("pageIndex", &CPageProperty::pageIndex);
+}
+
 }  // namespace
 
 void UiComponents::Register(Engine::ComponentRegistry& registry)
 {
     RegisterScrollbar(registry);
     RegisterScrollRect(registry);
+    RegisterLoopLists(registry);
 }
 
 namespace {
