@@ -117,7 +117,10 @@ void CLoopScrollRect::LateUpdate()
                             isPageScrolling = true;
                             isPageFinished = false;
                             pageScrollTime = 0.0f;
-                            pageStopPosition.y = position.y + stop.y;
+                            // The stop was measured on the items where they are now; this
+                            // frame's coasting step is not applied once the snap starts, so the
+                            // target counts from the current position.
+                            pageStopPosition.y = anchored.y + stop.y;
                             isDragPageIn = true;
                             lastDistanceForPageStop = 0.0f;
                         }

@@ -42,6 +42,9 @@ public:
     Engine::SceneObject* TopItem() const { return _topItem.Get(); }
     Engine::SceneObject* BottomItem() const { return _bottomItem.Get(); }
 
+    // "item_4(2)" for entry 7 becomes "item_7(2)": every "_<digits>" takes the new index.
+    static std::string RenumberedName(const std::string& name, int index);
+
     void RemapReferences(const Engine::CloneMap& map) override;
 
 protected:
@@ -52,8 +55,6 @@ protected:
     glm::vec2 GetPageStopPosition() override;
     void SetContentAnchoredPosition(const glm::vec2& position) override;
 
-    // "item_4(2)" for entry 7 becomes "item_7(2)": every "_<digits>" takes the new index.
-    static std::string RenumberedName(const std::string& name, int index);
 
 private:
     Engine::Routine ScrollToPageRoutine(int index, float speed);
