@@ -16,8 +16,8 @@
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRDownloadHandlerFile.h"
 #include "udlib/utility/CDebugOut.h"
-#include "tests/engine/net/support/ScriptedServer.h"
-#include "tests/engine/net/support/WebRequestFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WebRequestFixture.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/net/WebRequest.h"
-#include "support/WebRequestFixture.h"
+#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 using Engine::WebRequest;

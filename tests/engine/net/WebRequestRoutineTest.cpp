@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestManager.h"
-#include "support/ScriptedServer.h"
-#include "support/WebRequestFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WebRequestFixture.h"
 
 using Engine::WebRequest;
 using TestSupport::Reply;

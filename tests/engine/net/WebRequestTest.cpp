@@ -8,8 +8,8 @@
 
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequestManager.h"
-#include "support/ScriptedServer.h"
-#include "support/WebRequestFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WebRequestFixture.h"
 
 using Engine::WebRequest;
 using TestSupport::PatternBody;

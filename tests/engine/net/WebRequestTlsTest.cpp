@@ -5,9 +5,9 @@
 
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSettings.h"
-#include "support/ScriptedServer.h"
-#include "support/TestCa.h"
-#include "support/WebRequestFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestCa.h"
+#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 using Engine::WebRequest;

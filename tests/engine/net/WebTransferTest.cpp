@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestSettings.h"
-#include "support/ScriptedServer.h"
-#include "support/WebRequestFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 using Engine::WebRequest;

@@ -18,7 +18,7 @@
 #include "engine/scene/SceneLoadOperation.h"
 #include "engine/storage/ApplicationPackage.h"
 #include "support/SceneTestSupport.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/storage/PackageFileReader.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/support/TestEnvironment.h"
 
 using Engine::ApplicationPackage;

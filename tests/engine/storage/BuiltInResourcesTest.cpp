@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/ApplicationPackage.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/support/PngHeader.h"
 
 using Engine::BuiltInResources;

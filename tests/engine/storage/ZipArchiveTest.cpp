@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/support/TestEnvironment.h"
 
 using Engine::ZipArchive;

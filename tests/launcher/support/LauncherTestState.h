@@ -16,7 +16,7 @@
 #include "engine/storage/ApplicationPackage.h"
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "udlib/utility/CDebugOut.h"
 
 namespace LauncherTest {

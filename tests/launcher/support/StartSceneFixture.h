@@ -11,10 +11,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestSettings.h"
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
@@ -24,8 +24,8 @@
 #include "launcher/CLRData.h"
 #include "launcher/CLRUpdateMgr.h"
 #include "launcher/LoadingUI.h"
-#include "tests/engine/net/support/TestCa.h"
-#include "tests/engine/net/support/WebRequestFixture.h"
+#include "tests/support/TestCa.h"
+#include "tests/support/WebRequestFixture.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace LauncherTest {

@@ -11,7 +11,7 @@
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
 #include "launcher/CLRUpdateMgr.h"
-#include "tests/engine/net/support/ScriptedServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/launcher/support/StartSceneFixture.h"
 
 namespace LauncherTest {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 
 namespace PlayerTest {
 

@@ -18,11 +18,8 @@
 #include "engine/scene/SceneLoadOperation.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/storage/ApplicationPackage.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "udlib/utility/CLoadingUpdate.h"
-
-// The storage tests' zip writer, so that packages and bundles are built as the engine reads them.
-#include "tests/engine/storage/support/ZipWriter.cpp"
 
 namespace {
 

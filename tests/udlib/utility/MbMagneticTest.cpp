@@ -18,10 +18,8 @@
 #include "engine/scene/AssetBundle.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/world/RigidBody.h"
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "udlib/utility/MbGravity.h"
-
-#include "tests/engine/storage/support/ZipWriter.cpp"
 
 namespace {
 

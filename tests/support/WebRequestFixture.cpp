@@ -1,4 +1,4 @@
-#include "WebRequestFixture.h"
+#include "tests/support/WebRequestFixture.h"
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/net/WebRequestManager.h"

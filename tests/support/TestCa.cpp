@@ -1,4 +1,4 @@
-#include "TestCa.h"
+#include "tests/support/TestCa.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

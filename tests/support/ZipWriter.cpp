@@ -1,4 +1,4 @@
-#include "tests/engine/storage/support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

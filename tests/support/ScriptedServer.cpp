@@ -1,4 +1,4 @@
-#include "ScriptedServer.h"
+#include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "TestCa.h"
+#include "tests/support/TestCa.h"
 
 namespace TestSupport {
 
