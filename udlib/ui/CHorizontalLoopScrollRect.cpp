@@ -10,15 +10,13 @@
 
 namespace UDLib::UI {
 
-CHorizontalLoopScrollRect::CHorizontalLoopScrollRect()
-{
+CHorizontalLoopScrollRect::CHorizontalLoopScrollRect() {
     directionSign = 1;
     SetHorizontal(true);
     SetVertical(false);
 }
 
-void CHorizontalLoopScrollRect::OnCreate()
-{
+void CHorizontalLoopScrollRect::OnCreate() {
     CLoopScrollRect::OnCreate();
     directionSign = 1;
     SetHorizontal(true);
@@ -26,24 +24,23 @@ void CHorizontalLoopScrollRect::OnCreate()
     CLoopScrollRectWiring::WireChildren(*this, false);
 }
 
-float CHorizontalLoopScrollRect::GetSize(Engine::UI::UiRect* item)
-{
+float CHorizontalLoopScrollRect::GetSize(Engine::UI::UiRect* item) {
     const float spacing = contentSpacing();
     if (Engine::UI::GridLayoutGroup* grid = m_GridLayout.Get()) {
         return spacing + grid->CellSize().x;
     }
-    return spacing +
-           (item != nullptr ? Engine::UI::LayoutSizes::PreferredSize(*item, Engine::UI::RectAxis::Horizontal) : 0.0f);
+    return spacing + (item != nullptr
+                          ? Engine::UI::LayoutSizes::PreferredSize(*item, Engine::UI::RectAxis::Horizontal)
+                          : 0.0f);
 }
 
-bool CHorizontalLoopScrollRect::UpdateItems(const Engine::Bounds& viewBounds, const Engine::Bounds& contentBounds)
-{
+bool CHorizontalLoopScrollRect::UpdateItems(const Engine::Bounds& viewBounds,
+                                            const Engine::Bounds& contentBounds) {
     return UpdateItemsAlong(
         AxisEdges{viewBounds.Min().x, viewBounds.Max().x, contentBounds.Min().x, contentBounds.Max().x});
 }
 
-void CHorizontalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position)
-{
+void CHorizontalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position) {
     glm::vec2 target = position;
     if (IsNegligibleMove(target, 0)) {
         return;
@@ -51,8 +48,7 @@ void CHorizontalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& posi
     CLoopScrollRect::SetContentAnchoredPosition(target);
 }
 
-void CHorizontalLoopScrollRect::SetScrollRectNum(Engine::UI::UiText* label)
-{
+void CHorizontalLoopScrollRect::SetScrollRectNum(Engine::UI::UiText* label) {
     Engine::UI::StandardScrollbar* bar = HorizontalScrollbar();
     if (label == nullptr || bar == nullptr) {
         return;

@@ -4,8 +4,7 @@
 
 namespace UDLib::UI {
 
-void CLoopVerticalScrollZeroSizeBar::UpdateScrollbars(const glm::vec2& /*offset*/)
-{
+void CLoopVerticalScrollZeroSizeBar::UpdateScrollbars(const glm::vec2& /*offset*/) {
     m_updatingScrollbars = true;
     if (Engine::UI::StandardScrollbar* horizontal = HorizontalScrollbar()) {
         horizontal->Set(HorizontalNormalizedPosition(), true);

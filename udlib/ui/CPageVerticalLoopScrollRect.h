@@ -55,7 +55,6 @@ protected:
     glm::vec2 GetPageStopPosition() override;
     void SetContentAnchoredPosition(const glm::vec2& position) override;
 
-
 private:
     Engine::Routine ScrollToPageRoutine(int index, float speed);
     // The anchor's position in the viewport's space; false without an anchor.

@@ -16,7 +16,8 @@ namespace UDLib::UI {
 // assignable value; the list calls it synchronously, and logs and survives one that throws.
 //
 //   list.itemUpdateCallback = UDLib::UI::CallBackFunction(this, &Screen::FillRow);
-//   list.itemSelectCallback = [](int index) -> std::optional<std::string> { return index % 2 ? "Template_B" : "Template_A"; };
+//   list.itemSelectCallback = [](int index) -> std::optional<std::string> { return index % 2 ? "Template_B" :
+//   "Template_A"; };
 
 // Binds item `go` to entry `index`.
 using CallBackFunction = CSLib::Utility::Delegate<Engine::SceneObject*, int>;

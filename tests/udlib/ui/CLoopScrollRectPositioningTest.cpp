@@ -22,8 +22,7 @@ using UDLib::UI::CVerticalLoopScrollRect;
 // A 200 x 500 vertical list centred on screen point (100, 250) with items 100 high.
 class CLoopScrollRectPositioningTest : public UDLib::UI::Testing::LoopListFixture {
 protected:
-    CVerticalLoopScrollRect& MakeList(int count)
-    {
+    CVerticalLoopScrollRect& MakeList(int count) {
         SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
         auto& list = object.AddComponent<CVerticalLoopScrollRect>();
         Attach(list);
@@ -32,22 +31,22 @@ protected:
         Frame();
         return list;
     }
-    int WarningsWith(const std::string& text) const
-    {
+    int WarningsWith(const std::string& text) const {
         return static_cast<int>(std::count(recorder.logs.begin(), recorder.logs.end(), text));
     }
 };
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirWarnings)
-{
+TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirWarnings) {
     auto& list = MakeList(10);
     struct Case {
         int index;
         float speed;
         const char* warning;
     };
-    const Case cases[] = {{5, 0.0f, "invalid speed 0"}, {-1, 100.0f, "invalid index -1"},
-                          {10, 100.0f, "invalid index 10"}, {3, -5.0f, "invalid speed -5"}};
+    const Case cases[] = {{5, 0.0f, "invalid speed 0"},
+                          {-1, 100.0f, "invalid index -1"},
+                          {10, 100.0f, "invalid index 10"},
+                          {3, -5.0f, "invalid speed -5"}};
     for (const Case& c : cases) {
         list.SrollToCell(c.index, c.speed);
         EXPECT_EQ(WarningsWith(c.warning), 1) << c.warning;
@@ -57,8 +56,7 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirW
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesDeltaAndEndsOnIt)
-{
+TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesDeltaAndEndsOnIt) {
     auto& list = MakeList(50);
     const float speed = 120.0f;
     list.SrollToCell(3, speed);
@@ -79,8 +77,7 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesD
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOnIt)
-{
+TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOnIt) {
     auto& list = MakeList(200);
     list.SrollToCell(120, 6000.0f);
     Frames(600);
@@ -90,8 +87,7 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOn
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishesWithoutMoving)
-{
+TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishesWithoutMoving) {
     auto& list = MakeList(4);  // 400 of content in a 500 viewport: entry 3 ends inside it
     list.SrollToCell(3, 100.0f);
     Frames(3);
@@ -99,8 +95,7 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishes
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterwards)
-{
+TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterwards) {
     auto& list = MakeList(50);
     list.SrollToCell(8, 100.0f);
     Frames(3);
@@ -120,8 +115,7 @@ TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterward
     EXPECT_NEAR(list.GetBounds4Item(8).Max().y, list.ViewBounds().Max().y, 1e-2f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable)
-{
+TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable) {
     auto& list = MakeList(50);
     list.Owner().SetActive(false);
     list.FocusToIndex(7);
@@ -133,8 +127,7 @@ TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable)
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt)
-{
+TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt) {
     auto& list = MakeList(50);
     list.totalCount = 0;
     list.FocusToIndex(3);
@@ -144,8 +137,7 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt)
     EXPECT_EQ(list.FocusTarget(), -1);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewportExactly)
-{
+TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewportExactly) {
     auto& list = MakeList(50);
     // Hold exactly 5 items, 500 of content in the 500 viewport.
     list.RefillCells(0, 500);
@@ -156,8 +148,7 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewp
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBottom)
-{
+TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBottom) {
     auto& list = MakeList(50);
     list.FocusTo(12);
     EXPECT_EQ(BoundEntries().front(), 12);
@@ -167,8 +158,7 @@ TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBot
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListConsistent)
-{
+TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListConsistent) {
     SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
     auto& list = object.AddComponent<CVerticalLoopScrollRect>();
     Attach(list);
@@ -203,8 +193,7 @@ TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListCon
     EXPECT_EQ(list.totalCount, 40);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtItsStart)
-{
+TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtItsStart) {
     SceneObject& object = BuildTree(false, {500, 200}, {100, 200}, {250, 100});
     auto& list = object.AddComponent<CHorizontalLoopScrollRect>();
     Attach(list);
@@ -227,8 +216,7 @@ TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtIt
     EXPECT_LE(LiveCount(), 8u);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists)
-{
+TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists) {
     const auto* entry = Engine::ComponentRegistry::Shared().Find("CVerticalLoopScrollRect");
     ASSERT_NE(entry, nullptr);
     for (const char* field : {"itemTemplate", "itemTemplates", "totalCount", "m_Content", "m_Viewport",
@@ -246,14 +234,16 @@ TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists)
 // and clears; after every frame the items are bound to consecutive entries of the list and no
 // item is made while one of the template waits in the pool; at rest the live items stay within
 // the viewport plus one threshold on each side (plus one line).
-TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedAndPooled)
-{
+TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedAndPooled) {
     auto& list = MakeList(300);
     std::mt19937 random(20240611u);
-    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     std::size_t grownWithPooled = 0;
     list.itemUpdateCallback = UDLib::UI::CallBackFunction([&](SceneObject* item, int index) {
-        if (recorder.seen.count(item) == 0 && list.RootCache() != nullptr && list.RootCache()->ChildCount() > 0) {
+        if (recorder.seen.count(item) == 0 && list.RootCache() != nullptr &&
+            list.RootCache()->ChildCount() > 0) {
             ++grownWithPooled;
         }
         recorder.Bind(item, index);
@@ -278,47 +268,47 @@ TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedA
 
     for (int step = 0; step < 2500; ++step) {
         switch (pick(0, 11)) {
-        case 0:
-        case 1: {  // a drag, maybe fast (a fling)
-            MoveTo({100, 250});
-            Press();
-            const int moves = pick(2, 8);
-            const float stride = static_cast<float>(pick(-60, 60));
-            for (int m = 1; m <= moves; ++m) {
-                MoveTo({100, 250 + stride * m});
+            case 0:
+            case 1: {  // a drag, maybe fast (a fling)
+                MoveTo({100, 250});
+                Press();
+                const int moves = pick(2, 8);
+                const float stride = static_cast<float>(pick(-60, 60));
+                for (int m = 1; m <= moves; ++m) {
+                    MoveTo({100, 250 + stride * m});
+                }
+                Release();
+                break;
             }
-            Release();
-            break;
-        }
-        case 2:
-            m_events->InjectScroll({0.0f, static_cast<float>(pick(-300, 300))});
-            Frame();
-            break;
-        case 3:
-            list.RefreshCount(pick(0, 400), pick(0, 5) == 0, pick(0, 3) == 0);
-            break;
-        case 4:
-            list.RefillCells(pick(-20, 420), pick(0, 2) == 0 ? 0 : pick(1, 900));
-            break;
-        case 5:
-            list.RefillCellsFromEnd(pick(-5, 50));
-            break;
-        case 6:
-            list.SrollToCell(pick(-2, std::max(0, list.totalCount)), static_cast<float>(pick(-10, 8000)));
-            break;
-        case 7:
-            list.FocusToIndex(pick(-2, std::max(0, list.totalCount)));
-            break;
-        case 8:
-            if (pick(0, 9) == 0) {
-                list.ClearCells();
-                list.totalCount = pick(0, 300);
-                list.RefillCells();
-            }
-            break;
-        default:
-            Frames(pick(1, 20));
-            break;
+            case 2:
+                m_events->InjectScroll({0.0f, static_cast<float>(pick(-300, 300))});
+                Frame();
+                break;
+            case 3:
+                list.RefreshCount(pick(0, 400), pick(0, 5) == 0, pick(0, 3) == 0);
+                break;
+            case 4:
+                list.RefillCells(pick(-20, 420), pick(0, 2) == 0 ? 0 : pick(1, 900));
+                break;
+            case 5:
+                list.RefillCellsFromEnd(pick(-5, 50));
+                break;
+            case 6:
+                list.SrollToCell(pick(-2, std::max(0, list.totalCount)), static_cast<float>(pick(-10, 8000)));
+                break;
+            case 7:
+                list.FocusToIndex(pick(-2, std::max(0, list.totalCount)));
+                break;
+            case 8:
+                if (pick(0, 9) == 0) {
+                    list.ClearCells();
+                    list.totalCount = pick(0, 300);
+                    list.RefillCells();
+                }
+                break;
+            default:
+                Frames(pick(1, 20));
+                break;
         }
         Frame();
         check(false);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
-#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LinearLayoutGroup.h"
@@ -26,8 +26,7 @@ namespace UDLib::UI::Testing {
 // ever made, and the console lines.
 class ListRecorder {
 public:
-    void Bind(Engine::SceneObject* item, int index)
-    {
+    void Bind(Engine::SceneObject* item, int index) {
         bound[item] = index;
         ++bindCount;
         if (seen.emplace(item, true).second) {
@@ -35,8 +34,7 @@ public:
         }
     }
     void Recycle(Engine::SceneObject* item) { recycled.push_back(item); }
-    void Log(const std::string& message, const std::string&, Engine::LogType type)
-    {
+    void Log(const std::string& message, const std::string&, Engine::LogType type) {
         logs.push_back(message);
         if (type == Engine::LogType::Error || type == Engine::LogType::Exception) {
             errors.push_back(message);
@@ -58,16 +56,14 @@ public:
 // on that axis). The list component is added by the test, so its creation step sees them.
 class LoopListFixture : public ::testing::Test, protected Engine::UI::Testing::PointerInput {
 protected:
-    LoopListFixture()
-    {
+    LoopListFixture() {
         Engine::PlayerLoop::Instance().Reset();
         Engine::PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
         Engine::UI::CanvasRebuildRegistry::Clear();
         Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(&recorder, &ListRecorder::Log));
         m_events = &Engine::SceneObject::Create("EventSystem").AddComponent<Engine::UI::UiEventSystem>();
     }
-    ~LoopListFixture() override
-    {
+    ~LoopListFixture() override {
         Engine::ConsoleLog::ClearHandler();
         Engine::PlayerLoop::Instance().Reset();
         Engine::UI::CanvasRebuildRegistry::Clear();
@@ -76,8 +72,7 @@ protected:
     // Builds the object tree; `vertical` picks the axis; `columns` > 0 uses a grid of that many
     // items per line instead of a linear group.
     Engine::SceneObject& BuildTree(bool vertical, glm::vec2 viewSize, glm::vec2 itemSize, glm::vec2 center,
-                                   int columns = 0, float spacing = 0.0f)
-    {
+                                   int columns = 0, float spacing = 0.0f) {
         using namespace Engine::UI;
         Engine::SceneObject& object = Engine::SceneObject::Create("List");
         listRect = &object.UseTransform<UiRect>();
@@ -132,16 +127,14 @@ protected:
         return object;
     }
 
-    void Attach(CLoopScrollRect& list)
-    {
+    void Attach(CLoopScrollRect& list) {
         list.itemUpdateCallback = CallBackFunction(&recorder, &ListRecorder::Bind);
         list.itemRecycleCallback = RecycleBackFunction(&recorder, &ListRecorder::Recycle);
         Frame();  // Start creates the pool; the first frame has no elapsed time
     }
 
     // The children of the content are bound, in order, to itemTypeStart .. itemTypeEnd - 1.
-    void ExpectConsecutive(const CLoopScrollRect& list) const
-    {
+    void ExpectConsecutive(const CLoopScrollRect& list) const {
         const Engine::SceneObject& holder = content->Owner();
         ASSERT_EQ(list.itemTypeEnd - list.itemTypeStart, static_cast<int>(holder.ChildCount()));
         for (std::size_t i = 0; i < holder.ChildCount(); ++i) {
@@ -151,8 +144,7 @@ protected:
         }
     }
 
-    std::vector<int> BoundEntries() const
-    {
+    std::vector<int> BoundEntries() const {
         std::vector<int> entries;
         const Engine::SceneObject& holder = content->Owner();
         for (std::size_t i = 0; i < holder.ChildCount(); ++i) {
