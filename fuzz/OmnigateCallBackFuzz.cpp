@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "sdk/AndroidCallOmnigate.h"
 #include "sdk/ICallBackManager.h"
 #include "sdk/Omnigate.h"

@@ -9,7 +9,7 @@
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 #include "launcher/CLRClient.h"
 #include "launcher/CLRLog.h"
 #include "launcher/CLRPlatformPaths.h"

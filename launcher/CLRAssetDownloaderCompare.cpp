@@ -10,7 +10,7 @@
 #include "cslib/utility/DateTime.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/Routine.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRAssetDownloader.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Routine.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/CLRAssetDownloader.h"
 #include "launcher/CLRDownloadHandlerFile.h"

@@ -9,7 +9,7 @@
 #include "cslib/utility/EnumNames.h"
 #include "cslib/utility/Event.h"
 #include "cslib/utility/Value.h"
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 
 // The categories of launcher and game log messages.
 enum class clrLogType : std::int32_t {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "launcher/CLRConfig.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRDownloadHandlerFile.h"

@@ -9,7 +9,7 @@
 
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebUrl.h"

@@ -9,7 +9,7 @@
 
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/storage/StoredSettings.h"
 #include "launcher/CLRAssetDownloader.h"
 #include "launcher/CLRClient.h"

@@ -11,7 +11,7 @@
 #include "cslib/utility/AtomicFile.h"
 #include "cslib/utility/CDebugOut.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CrashReporter.h"
 #include "engine/module/SemanticVersion.h"
 #include "engine/net/WebRequest.h"

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
-#include "engine/host/StackTrace.h"
+#include "engine/core/StackTrace.h"
 #include "engine/scene/BuiltInTemplates.h"
 #include "engine/storage/BuiltInResources.h"
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 #include "engine/world/AudioSource.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Collider.h"

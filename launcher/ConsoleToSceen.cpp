@@ -7,7 +7,7 @@
 
 #include "cslib/utility/Utf8.h"
 #include "engine/core/ImmediateGui.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/world/Screen.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 
 // Mirrors the engine console on the screen: the last 50 lines, each cut to at most 120
 // characters (code points), drawn as one label on a virtual 1200 x 800 surface scaled to the

@@ -8,7 +8,7 @@
 #include "cslib/utility/Action.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CrashReporter.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/storage/PackageFileReader.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"

@@ -1,6 +1,6 @@
 #include "player/PlayerConsole.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "player/TerminalLoadingScreen.h"
 
 PlayerConsole::PlayerConsole(PlayerOptions::LogDetail detail, TerminalLoadingScreen* terminal, bool sharesTheTerminal,

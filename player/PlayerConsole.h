@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 #include "player/PlayerOptions.h"
 
 class TerminalLoadingScreen;

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "engine/host/HostCallError.h"
 #include "sdk/ErrorCode.h"

@@ -1,7 +1,7 @@
 #include "sdk/OmnigateCallAndroid.h"
 
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostObject.h"

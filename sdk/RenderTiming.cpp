@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 Engine::ObjectRef<RenderTiming> RenderTiming::m_instance;
 

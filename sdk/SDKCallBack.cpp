@@ -15,7 +15,7 @@
 
 #include "cslib/utility/JsonNesting.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "sdk/OmnigateConstants.h"
 #include "sdk/OmnigatePlatform.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostObject.h"

@@ -9,7 +9,7 @@
 #include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "udlib/utility/CTimer.h"

@@ -1,6 +1,6 @@
 #include "engine/core/Behaviour.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/RoutineScheduler.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Application.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/ImmediateGui.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/PlayerLoop.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -3,13 +3,13 @@
 #include <exception>
 
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostClass.h"
 #include "engine/host/HostObject.h"
 #include "engine/host/HostSide.h"
-#include "engine/host/MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/host/MessageReceiver.h"
 
 namespace Engine {

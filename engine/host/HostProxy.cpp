@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostCallError.h"
-#include "engine/host/MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 
 namespace Engine {
 

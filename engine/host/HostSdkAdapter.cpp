@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cslib/utility/JsonNesting.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/CredentialMask.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"

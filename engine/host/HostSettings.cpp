@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cslib/utility/JsonNesting.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostClass.h"
 #include "engine/host/HostObject.h"

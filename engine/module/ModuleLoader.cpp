@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/module/SharedObjectImage.h"
 
 namespace Engine {

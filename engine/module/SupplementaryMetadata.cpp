@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "cslib/utility/Utf8.h"
 #include "engine/module/SemanticVersion.h"
 

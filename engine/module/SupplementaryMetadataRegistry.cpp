@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/module/FrameworkLibraries.h"
 #include "engine/module/SemanticVersion.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/internal/WebRequestDriver.h"
 #include "engine/net/internal/WebRequestErrors.h"

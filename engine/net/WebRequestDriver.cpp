@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/WebRequestManager.h"

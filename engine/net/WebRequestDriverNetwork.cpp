@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/internal/WebRequestDriver.h"
 #include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/WebRequestSettings.h"

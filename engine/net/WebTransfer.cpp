@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/net/WebRequestSettings.h"
 
 namespace Engine {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cslib/utility/JsonNesting.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/storage/BuiltInResources.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

@@ -1,6 +1,6 @@
 #include "engine/scene/SceneLoadOperation.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/SceneLoader.h"

@@ -1,6 +1,6 @@
 #include "engine/storage/PackageFileReader.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
 namespace Engine {

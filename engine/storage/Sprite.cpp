@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

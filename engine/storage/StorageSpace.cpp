@@ -13,7 +13,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -18,7 +18,7 @@
 
 #include "cslib/utility/AtomicFile.h"
 #include "cslib/utility/JsonNesting.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/storage/ApplicationPackage.h"
 
 namespace Engine {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/world/Camera.h"
 

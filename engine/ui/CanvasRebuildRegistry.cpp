@@ -8,7 +8,7 @@
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine::UI {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/MeshBuilder.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine::UI {
 

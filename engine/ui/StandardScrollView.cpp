@@ -7,7 +7,7 @@
 #include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/LayoutRebuilder.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/ProfilerMarker.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiEventDispatch.h"
 #include "engine/ui/UiEventReceivers.h"

@@ -10,7 +10,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/UiRaycaster.h"
-#include "engine/world/StageHook.h"
+#include "engine/core/StageHook.h"
 
 namespace Engine::UI {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cslib/utility/Utf8.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine::UI {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -5,13 +5,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/world/Renderer.h"
 #include "engine/world/Screen.h"
-#include "engine/world/StageHook.h"
+#include "engine/core/StageHook.h"
 
 namespace Engine {
 

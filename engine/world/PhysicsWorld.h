@@ -10,7 +10,7 @@
 #include "engine/world/Layers.h"
 #include "engine/world/Ray.h"
 #include "engine/world/RayHit.h"
-#include "engine/world/StageHook.h"
+#include "engine/core/StageHook.h"
 
 namespace Engine {
 

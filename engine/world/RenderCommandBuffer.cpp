@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/world/PhysicsWorld.h"

@@ -1,6 +1,6 @@
 #include "engine/world/Screen.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -12,7 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 #include "engine/world/AudioClip.h"
 #include "engine/world/AudioSource.h"
 #include "engine/world/BoxCollider.h"

@@ -8,7 +8,7 @@
 #include "engine/core/ImmediateGui.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/world/Screen.h"
 
 namespace {

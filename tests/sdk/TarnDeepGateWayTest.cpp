@@ -16,7 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostProxy.h"
 #include "engine/host/HostSettings.h"

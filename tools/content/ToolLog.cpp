@@ -6,7 +6,7 @@
 
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/Format.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "udlib/utility/CDebugOut.h"
 
 namespace PelagoContent {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/core/CloneMap.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/ProfilerMarker.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRectPoints.h"

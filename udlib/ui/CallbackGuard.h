@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace UDLib::UI {
 

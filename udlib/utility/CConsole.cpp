@@ -1,6 +1,6 @@
 #include "udlib/utility/CConsole.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace UDLib::Utility {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/CloneMap.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/scene/AssetBundle.h"
 #include "engine/scene/SceneLoadOperation.h"
 #include "engine/scene/SceneLoader.h"

@@ -1,6 +1,6 @@
 #include "udlib/utility/CSceneEvent.h"
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/MessageReceiver.h"
 
 void CSceneEvent::Invoke() const

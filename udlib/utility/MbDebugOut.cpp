@@ -7,7 +7,7 @@
 
 #include "cslib/utility/DateTime.h"
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace fs = std::filesystem;

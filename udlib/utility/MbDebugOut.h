@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 
 // Captures the engine console's messages, with their stack traces, into a text file of this run
 // under <persistent data path>/Log: "DebugOut_<yyyyMMddHHmmss>.txt". Switched on by DebugLog

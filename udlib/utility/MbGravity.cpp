@@ -3,7 +3,7 @@
 #include "engine/core/CloneMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/world/RigidBody.h"
 
 namespace UDLib::Utility {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/core/Time.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace UDLib::Utility {
 

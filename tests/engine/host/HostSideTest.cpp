@@ -17,7 +17,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostObject.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cslib/utility/Utf8.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/module/FrameworkLibraries.h"
 #include "engine/module/SemanticVersion.h"
 #include "engine/module/SupplementaryMetadataRegistry.h"

@@ -12,7 +12,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostSettings.h"
 #include "engine/host/HostSide.h"
 #include "engine/net/WebRequestManager.h"

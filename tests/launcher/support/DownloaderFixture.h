@@ -17,7 +17,7 @@
 #include "cslib/utility/Delegate.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 #include "launcher/CLRAssetDownloader.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRManifest.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostSide.h"
 #include "engine/storage/ApplicationPackage.h"
 #include "sdk/AndroidCallOmnigate.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
 #include "tests/engine/ui/support/PointerInput.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/host/MessageReceiver.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneDocument.h"

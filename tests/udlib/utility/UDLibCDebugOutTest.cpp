@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "tests/cslib/utility/support/LogTestDirectory.h"
 #include "tests/support/TestEnvironment.h"
 #include "udlib/utility/CConsole.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 #include "udlib/utility/CTimer.h"
 
 namespace UDLibTest {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 #include "udlib/utility/MbTickManager.h"
 
 namespace UDLibTest {

@@ -1,12 +1,12 @@
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 #include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 
-#include "engine/host/MainThreadQueue.h"
-#include "engine/host/StackTrace.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/StackTrace.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host/StackTrace.h"
+#include "engine/core/StackTrace.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

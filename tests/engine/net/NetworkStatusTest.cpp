@@ -1,4 +1,4 @@
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

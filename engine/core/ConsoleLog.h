@@ -8,7 +8,7 @@
 #include "cslib/utility/Delegate.h"
 #include "cslib/utility/Event.h"
 #include "cslib/utility/Format.h"
-#include "engine/host/LogType.h"
+#include "engine/core/LogType.h"
 
 namespace Engine {
 

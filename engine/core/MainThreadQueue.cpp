@@ -1,4 +1,4 @@
-#include "engine/host/MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <atomic>
 #include <exception>
@@ -8,7 +8,7 @@
 #include "cslib/utility/Delegate.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
-#include "engine/host/MainThreadQueue.h"
-#include "engine/host/StackTrace.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/StackTrace.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/storage/NetworkStatus.h"
+#include "engine/net/NetworkStatus.h"
 
 #include <stdlib.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "engine/host/ConsoleLog.h"
+#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

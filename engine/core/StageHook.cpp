@@ -1,4 +1,4 @@
-#include "engine/world/StageHook.h"
+#include "engine/core/StageHook.h"
 
 #include "engine/core/PlayerLoop.h"
 
