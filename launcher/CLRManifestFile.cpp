@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cslib/utility/AtomicFile.h"
+
 namespace {
 
 std::string Reason(const std::string& what, const std::string& path, int error)
@@ -157,23 +159,10 @@ bool CLRManifestFile::ReadInPieces(const std::string& path, bool& missing, std::
 
 bool CLRManifestFile::ReplaceAtomically(const std::string& path, std::string_view text, std::string& whyNot)
 {
-    const std::string temporary = path + ".tmp";
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.Get() < 0) {
-        whyNot = Reason("cannot create", temporary, errno);
-        return false;
-    }
-    if (!WriteWhole(file.Get(), text) || ::fsync(file.Get()) != 0 || !file.Close()) {
-        whyNot = Reason("cannot write", temporary, errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        whyNot = Reason("cannot rename into place", path, errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    CSLib::Utility::AtomicFile::Options options;
+    options.temporary = CSLib::Utility::AtomicFile::Temporary::Suffixed;
+    options.createFolders = false;
+    return CSLib::Utility::AtomicFile::Write(path, text, whyNot, options);
 }
 
 bool CLRManifestFile::AppendLines(const std::string& path, std::string_view text, std::string& whyNot)

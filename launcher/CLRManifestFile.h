@@ -22,8 +22,9 @@ public:
     //   CLRManifestFile::ReadInPieces(path, missing, whyNot, [&](std::string_view piece) { return Parse(piece); });
     static bool ReadInPieces(const std::string& path, bool& missing, std::string& whyNot,
                              const std::function<bool(std::string_view piece)>& onPiece);
-    // Writes `text` to "<path>.tmp", flushes it to the disk and renames it over `path`, so a
-    // reader sees the old file or the new one, never a part of it.
+    // Writes `text` to "<path>.tmp", flushes it to the disk and renames it over `path`
+    // (CSLib::Utility::AtomicFile), so a reader sees the old file or the new one, never a part of
+    // it. A missing folder is an error.
     static bool ReplaceAtomically(const std::string& path, std::string_view text, std::string& whyNot);
     // Appends `text` in one write. A last line left without its line feed by an interrupted
     // append is cut off first, so the new lines never join a torn one.

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/AtomicFile.h"
 #include "engine/scene/AssetBundle.h"
 #include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
@@ -168,7 +169,7 @@ Result BuildBundle(const BundleOptions& options, BundleContents* contents)
     manifest["assets"] = assets;
     zip.AddText(std::string(Engine::AssetBundle::kManifestName), manifest.dump(2) + "\n");
 
-    const fs::path temp = SiblingTempPath(options.out, "bundle");
+    const fs::path temp = CSLib::Utility::AtomicFile::UniqueSibling(options.out, "bundle");
     if (Result written = zip.WriteTo(temp); !written.Ok()) {
         return written;
     }
@@ -182,7 +183,7 @@ Result BuildBundle(const BundleOptions& options, BundleContents* contents)
         return Result::Fail("the written bundle does not load: " + error);
     }
     loaded->Unload();
-    if (!MoveIntoPlace(temp, options.out, error)) {
+    if (!CSLib::Utility::AtomicFile::MoveIntoPlace(temp, options.out, error)) {
         return Result::Fail(error);
     }
     if (contents != nullptr) {

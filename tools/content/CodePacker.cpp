@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "cslib/utility/AtomicFile.h"
 #include "launcher/AESHelper.h"
 #include "launcher/CLRCodeSignature.h"
 #include "launcher/CLRText.h"
@@ -99,7 +100,8 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
         const fs::path target = options.outDir / outNames[index];
         const fs::path sigTarget = options.outDir / (outNames[index] + std::string(LoadDll::kSignatureSuffix));
         for (const auto& [bytes, path] : {std::pair{&*cipher, target}, std::pair{&*signature, sigTarget}}) {
-            std::optional<fs::path> temp = WriteTempBeside(path, *bytes, 0644, why);
+            std::optional<std::string> temp =
+                CSLib::Utility::AtomicFile::WriteBeside(path, AsText(*bytes), why, OutputWrite(0644));
             if (!temp) {
                 return abandon(why);
             }
@@ -107,7 +109,7 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
         }
     }
     for (std::size_t index = 0; index < prepared.size(); ++index) {
-        if (!MoveIntoPlace(prepared[index].temp, prepared[index].target, why)) {
+        if (!CSLib::Utility::AtomicFile::MoveIntoPlace(prepared[index].temp, prepared[index].target, why)) {
             // A file whose signature did not follow is taken back out.
             if (index % 2 == 1) {
                 fs::remove(prepared[index - 1].target, ec);

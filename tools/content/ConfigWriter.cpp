@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/AtomicFile.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/JsonText.h"
 #include "tools/content/VersionFolders.h"
@@ -138,7 +139,7 @@ Result WriteConfigDocument(const ConfigOptions& options, fs::path* written)
         return made;
     }
     std::string why;
-    if (!WriteFileAtomically(path, text, 0644, why)) {
+    if (!CSLib::Utility::AtomicFile::Write(path, text, why, OutputWrite(0644))) {
         return Result::Fail(why);
     }
     if (written != nullptr) {

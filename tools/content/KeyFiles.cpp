@@ -3,12 +3,26 @@
 #include <optional>
 #include <system_error>
 
+#include "cslib/utility/AtomicFile.h"
 #include "launcher/CLRCodeSignature.h"
 #include "tools/content/FileIo.h"
 
 namespace PelagoContent {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string ExistsRefusal(const fs::path& path) { return path.string() + " exists; pass --force to replace it"; }
+
+// A key file someone made while the keys were generated is refused the same way as one that was there.
+std::string Refusal(const fs::path& path, const std::string& why, bool force)
+{
+    std::error_code ec;
+    return !force && fs::exists(fs::symlink_status(path, ec)) ? ExistsRefusal(path) : why;
+}
+
+}  // namespace
 
 Result WriteKeyFiles(const fs::path& privatePath, const fs::path& publicPath, bool force)
 {
@@ -22,7 +36,7 @@ Result WriteKeyFiles(const fs::path& privatePath, const fs::path& publicPath, bo
     if (!force) {
         for (const fs::path& path : {privatePath, publicPath}) {
             if (fs::exists(fs::symlink_status(path, ec))) {
-                return Result::Fail(path.string() + " exists; pass --force to replace it");
+                return Result::Fail(ExistsRefusal(path));
             }
         }
     }
@@ -32,12 +46,12 @@ Result WriteKeyFiles(const fs::path& privatePath, const fs::path& publicPath, bo
         return Result::Fail("cannot generate a key pair: " + why);
     }
     // The private key first, never over an existing one unless forced; the public half follows.
-    if (!WriteFileAtomically(privatePath, keys->privateKeyPem, 0600, why, force)) {
-        return Result::Fail(why);
+    if (!CSLib::Utility::AtomicFile::Write(privatePath, keys->privateKeyPem, why, OutputWrite(0600, force))) {
+        return Result::Fail(Refusal(privatePath, why, force));
     }
-    if (!WriteFileAtomically(publicPath, keys->publicKeyText + "\n", 0644, why, force)) {
+    if (!CSLib::Utility::AtomicFile::Write(publicPath, keys->publicKeyText + "\n", why, OutputWrite(0644, force))) {
         fs::remove(privatePath, ec);
-        return Result::Fail(why);
+        return Result::Fail(Refusal(publicPath, why, force));
     }
     return Result::Success();
 }

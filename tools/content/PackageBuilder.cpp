@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cslib/utility/AtomicFile.h"
 #include "engine/storage/ApplicationPackage.h"
 #include "launcher/CLRText.h"
 #include "tools/content/FileIo.h"
@@ -164,7 +165,7 @@ Result BuildPackage(const PackageOptions& options)
     }
     zip.AddText(std::string(Engine::ApplicationPackage::kDescriptorName), descriptor);
 
-    const fs::path temp = SiblingTempPath(options.out, "package");
+    const fs::path temp = CSLib::Utility::AtomicFile::UniqueSibling(options.out, "package");
     if (Result written = zip.WriteTo(temp); !written.Ok()) {
         return written;
     }
@@ -175,7 +176,7 @@ Result BuildPackage(const PackageOptions& options)
         return Result::Fail("the written package does not open: " + check.ErrorText());
     }
     std::string why;
-    if (!MoveIntoPlace(temp, options.out, why)) {
+    if (!CSLib::Utility::AtomicFile::MoveIntoPlace(temp, options.out, why)) {
         return Result::Fail(why);
     }
     return Result::Success();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cslib/security/CMd5.h"
+#include "cslib/utility/AtomicFile.h"
 #include "launcher/CLRConsts.h"
 #include "launcher/CLRManifest.h"
 #include "launcher/CLRText.h"
@@ -274,7 +275,8 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         }
     }
     std::string why;
-    if (!WriteFileAtomically(staging.Path() / CLRConsts::DefaultManifestName(), manifestText, 0644, why)) {
+    if (!CSLib::Utility::AtomicFile::Write(staging.Path() / CLRConsts::DefaultManifestName(), manifestText, why,
+                                             OutputWrite(0644))) {
         return abandon(Result::Fail(why));
     }
     if (Result installed = Install(staging, folder); !installed.Ok()) {

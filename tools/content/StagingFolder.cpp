@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "cslib/utility/AtomicFile.h"
 #include "tools/content/FileIo.h"
 
 namespace PelagoContent {
@@ -112,7 +113,7 @@ Result StagingFolder::Create(const fs::path& parent, std::string_view tag, Stagi
     }
     std::string why;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path path = SiblingTempPath(parent / "x", tag);
+        const fs::path path = CSLib::Utility::AtomicFile::UniqueSibling(parent / "x", tag);
         if (::mkdir(path.c_str(), 0755) != 0) {
             why = std::strerror(errno);
             if (errno == EEXIST) {
@@ -147,7 +148,7 @@ Result StagingFolder::MoveAside(const fs::path& path, std::string_view tag, Stag
     locked.m_fd = fd;
     std::error_code ec;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path aside = SiblingTempPath(path, tag);
+        const fs::path aside = CSLib::Utility::AtomicFile::UniqueSibling(path, tag);
         if (fs::exists(fs::symlink_status(aside, ec))) {
             continue;
         }

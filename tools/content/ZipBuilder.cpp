@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "cslib/utility/AtomicFile.h"
 #include "tools/content/FileIo.h"
 
 namespace PelagoContent {
@@ -46,7 +47,7 @@ Result ZipBuilder::WriteTo(const fs::path& path) const
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
     }
-    const fs::path temp = SiblingTempPath(path, "zip");
+    const fs::path temp = CSLib::Utility::AtomicFile::UniqueSibling(path, "zip");
     int code = 0;
     zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
     if (archive == nullptr) {
@@ -83,7 +84,7 @@ Result ZipBuilder::WriteTo(const fs::path& path) const
         return abandon("cannot write " + path.string() + ": " + ZipError(archive));
     }
     std::string why;
-    if (!MoveIntoPlace(temp, path, why)) {
+    if (!CSLib::Utility::AtomicFile::MoveIntoPlace(temp, path, why)) {
         return Result::Fail(why);
     }
     return Result::Success();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -71,6 +72,95 @@ TEST(AtomicFileTest, AFailureKeepsTheOldContentAndSaysWhy)
     EXPECT_FALSE(AtomicFile::Replace((dir.Path() / "folder").string(), "new", whyNot));
     EXPECT_NE(whyNot, "");
     EXPECT_EQ(EntryCount(dir.Path()), 2u) << "no temporary file is left behind";
+}
+
+AtomicFile::Options With(AtomicFile::Temporary temporary, bool replaceExisting = true)
+{
+    AtomicFile::Options options;
+    options.temporary = temporary;
+    options.replaceExisting = replaceExisting;
+    return options;
+}
+
+TEST(AtomicFileTest, WithoutReplaceANewFileIsWrittenAndAnExistingOneStaysAsItWas)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    const std::filesystem::path target = dir.Path() / "sign.pem";
+    std::string whyNot;
+    for (const AtomicFile::Temporary temporary :
+         {AtomicFile::Temporary::Hidden, AtomicFile::Temporary::Suffixed, AtomicFile::Temporary::Unique}) {
+        std::filesystem::remove(target);
+        AtomicFile::Options once = With(temporary, false);
+        once.mode = 0600;
+        ASSERT_TRUE(AtomicFile::Write(target.string(), "first", whyNot, once)) << whyNot;
+        EXPECT_FALSE(AtomicFile::Write(target.string(), "second", whyNot, once));
+        EXPECT_EQ(whyNot, target.string() + " exists");
+        EXPECT_EQ(ReadText(target), "first");
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "no temporary file is left behind";
+    }
+}
+
+TEST(AtomicFileTest, ASuffixedTemporaryFileIsThePathWithTmpAndIsTakenOverToo)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    const std::filesystem::path target = dir.Path() / "manifest.txt";
+    std::ofstream(target.string() + ".tmp") << "half of a longer manifest";
+    std::string whyNot;
+    ASSERT_TRUE(AtomicFile::Write(target.string(), "new", whyNot, With(AtomicFile::Temporary::Suffixed))) << whyNot;
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    // A folder in the way of that name: the write fails and the old content stays.
+    std::filesystem::create_directory(target.string() + ".tmp");
+    EXPECT_FALSE(AtomicFile::Write(target.string(), "newer", whyNot, With(AtomicFile::Temporary::Suffixed)));
+    EXPECT_NE(whyNot, "");
+    EXPECT_EQ(ReadText(target), "new");
+}
+
+TEST(AtomicFileTest, AMissingFolderIsAnErrorWhenFoldersAreNotToBeCreated)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    AtomicFile::Options options;
+    options.createFolders = false;
+    std::string whyNot;
+    EXPECT_FALSE(AtomicFile::Write((dir.Path() / "missing" / "m.txt").string(), "new", whyNot, options));
+    EXPECT_NE(whyNot, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+}
+
+TEST(AtomicFileTest, UniqueTemporaryNamesHaveOneLengthAndServeATargetNamedNearTheLimit)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    const std::string shortName = AtomicFile::UniqueSibling((dir.Path() / "a").string(), "tmp");
+    const std::string longName = AtomicFile::UniqueSibling((dir.Path() / std::string(200, 'b')).string(), "tmp");
+    EXPECT_EQ(shortName.size(), longName.size());
+    EXPECT_NE(AtomicFile::UniqueSibling((dir.Path() / "a").string(), "tmp"), shortName);
+    EXPECT_EQ(std::filesystem::path(shortName).parent_path(), dir.Path());
+
+    // 252 characters: "." + name + ".tmp" would be over the usual limit of 255.
+    const std::filesystem::path target = dir.Path() / std::string(252, 'c');
+    std::string whyNot;
+    ASSERT_TRUE(AtomicFile::Write(target.string(), "long", whyNot, With(AtomicFile::Temporary::Unique))) << whyNot;
+    EXPECT_EQ(ReadText(target), "long");
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(AtomicFileTest, TheHalvesWriteBesideAndMoveIntoPlaceOnlyWhenAsked)
+{
+    TestSupport::TemporaryDirectory dir("atomicfile");
+    const std::filesystem::path target = dir.Path() / "code.bytes";
+    std::ofstream(target) << "old";
+    std::string whyNot;
+    const std::optional<std::string> temporary =
+        AtomicFile::WriteBeside(target.string(), "new", whyNot, With(AtomicFile::Temporary::Unique));
+    ASSERT_TRUE(temporary) << whyNot;
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(ReadText(*temporary), "new");
+    ASSERT_TRUE(AtomicFile::MoveIntoPlace(*temporary, target.string(), whyNot)) << whyNot;
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 
 }  // namespace
