@@ -3,6 +3,7 @@
 loopback (two download lines, the version-control endpoint over HTTPS with a test CA).
 
     python3 tests/e2e/end_to_end.py --bin BUILD/bin --lib BUILD/lib [TestClass.test_name ...]
+    python3 tests/e2e/end_to_end.py --list    # the case ids, which ctest makes one test each of
 """
 import argparse
 import contextlib
@@ -570,12 +571,30 @@ class socket_port:
         self.socket.close()
 
 
+def case_ids():
+    """Every case as "TestClass.test_name", sorted by class and name."""
+    def flatten(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from flatten(item)
+            else:
+                yield item
+    suite = unittest.TestLoader().loadTestsFromModule(sys.modules[__name__])
+    return [case.id().split(".", 1)[1] for case in flatten(suite)]
+
+
 def main():
     global BIN, LIB
     parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--lib", required=True)
+    parser.add_argument("--list", action="store_true", help="print the case ids, one a line, and run nothing")
+    parser.add_argument("--bin")
+    parser.add_argument("--lib")
     args, rest = parser.parse_known_args()
+    if args.list:
+        print("\n".join(case_ids()))
+        return
+    if not args.bin or not args.lib:
+        parser.error("--bin and --lib are required to run cases")
     BIN, LIB = os.path.abspath(args.bin), os.path.abspath(args.lib)
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
