@@ -53,8 +53,13 @@ void CHorizontalLoopScrollRect::SetScrollRectNum(Engine::UI::UiText* label) {
     if (label == nullptr || bar == nullptr) {
         return;
     }
-    const auto shown = static_cast<int>(std::nearbyint(bar->Value() * static_cast<float>(totalCount)));
-    label->SetText(CSLib::Utility::Format("{0}/{1}", shown, totalCount));
+    label->SetText(CounterText(bar->Value(), totalCount));
+}
+
+std::string CHorizontalLoopScrollRect::CounterText(float value, int count) {
+    // nearbyint rounds in the default mode, to nearest with halves to even.
+    const auto shown = static_cast<int>(std::nearbyint(value * static_cast<float>(count)));
+    return CSLib::Utility::Format("{0}/{1}", shown, count);
 }
 
 }  // namespace UDLib::UI

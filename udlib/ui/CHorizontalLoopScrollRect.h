@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "udlib/ui/CLoopScrollRect.h"
 
@@ -24,6 +26,9 @@ public:
     void SetScrollRectNum(Engine::UI::UiText* label);
 
 protected:
+    // "{0}/{1}": value x count rounded to the nearest integer, halves to even, and count.
+    static std::string CounterText(float value, int count);
+
     void OnCreate() override;
     // Spacing plus the grid's cell width, or the item's preferred width.
     float GetSize(Engine::UI::UiRect* item) override;

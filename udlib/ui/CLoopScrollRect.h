@@ -167,6 +167,8 @@ protected:
     void SetContentAnchoredPosition(const glm::vec2& position) override;
     void LateUpdate() override;
     void UpdateScrollbars(const glm::vec2& offset) override;
+    // The scrollbars take the normalized positions; their handles keep their sizes.
+    void UpdateScrollbarValues();
     void UpdateScrollbarVisibility() override;
     void Start() override;
     void OnEnable() override;

@@ -199,8 +199,6 @@ void CLoopScrollRect::OnDragEnded(Engine::UI::PointerEvent& event) {
 // ---- scrollbars ----
 
 void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset) {
-    // The scrollbars echo a changed value through their event, which must not move the content.
-    m_updatingScrollbars = true;
     const glm::vec3 viewSize = m_viewBounds.Size();
     const glm::vec3 contentSize = m_contentBounds.Size();
     const float shownShare =
@@ -217,10 +215,20 @@ void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset) {
     };
     if (Engine::UI::StandardScrollbar* horizontal = HorizontalScrollbar()) {
         horizontal->SetSize(handleSize(0, m_IsHorizontalScrollbarRect));
-        horizontal->Set(HorizontalNormalizedPosition(), true);
     }
     if (Engine::UI::StandardScrollbar* vertical = VerticalScrollbar()) {
         vertical->SetSize(handleSize(1, m_IsVerticalScrollbarRect));
+    }
+    UpdateScrollbarValues();
+}
+
+void CLoopScrollRect::UpdateScrollbarValues() {
+    // The scrollbars echo a changed value through their event, which must not move the content.
+    m_updatingScrollbars = true;
+    if (Engine::UI::StandardScrollbar* horizontal = HorizontalScrollbar()) {
+        horizontal->Set(HorizontalNormalizedPosition(), true);
+    }
+    if (Engine::UI::StandardScrollbar* vertical = VerticalScrollbar()) {
         vertical->Set(VerticalNormalizedPosition(), true);
     }
     m_updatingScrollbars = false;

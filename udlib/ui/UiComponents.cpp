@@ -8,6 +8,7 @@
 #include "engine/scene/FieldSetters.h"
 #include "udlib/ui/CCUiScrollRect.h"
 #include "udlib/ui/CCUiScrollbar.h"
+#include "udlib/ui/CFormationLoopScrollRect.h"
 #include "udlib/ui/CHorizontalLoopScrollRect.h"
 #include "udlib/ui/CLoopVerticalScrollZeroSizeBar.h"
 #include "udlib/ui/CPageProperty.h"
@@ -137,6 +138,16 @@ void RegisterLoopLists(Engine::ComponentRegistry& registry)
         .Field("itemTemplateTop", &Pages::itemTemplateTop)
         .Field("itemTemplateBottom", &Pages::itemTemplateBottom)
         .Field("pageScrollAnchor", &Pages::pageScrollAnchor);
+    using Formation = CFormationLoopScrollRect;
+    RegisterLoopList<Formation>(registry, "CFormationLoopScrollRect")
+        .Field("ItemFormation", &Formation::ItemFormation)
+        .Field("showHandleRectNum", &Formation::showHandleRectNum)
+        .Field("firstObj", &Formation::firstObj)
+        .Field("firstObj2Vec", &Formation::firstObj2Vec)
+        .Field("firstObj2", &Formation::firstObj2)
+        .Field("lastObj", &Formation::lastObj)
+        .Field("lastObj2Vec", &Formation::lastObj2Vec)
+        .Field("lastObj2", &Formation::lastObj2);
     registry.Register<CPageProperty>("CPageProperty").Field("pageIndex", &CPageProperty::pageIndex);
 }
 
