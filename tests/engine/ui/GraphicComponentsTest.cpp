@@ -1,4 +1,4 @@
-#include "engine/ui/GraphicTypes.h"
+#include "engine/ui/GraphicComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ namespace {
 
 using namespace Engine::UI;
 
-class GraphicTypesTest : public ::testing::Test {
+class GraphicComponentsTest : public ::testing::Test {
 protected:
-    GraphicTypesTest() { Engine::PlayerLoop::Instance().Reset(); }
-    ~GraphicTypesTest() override { Engine::PlayerLoop::Instance().Reset(); }
+    GraphicComponentsTest() { Engine::PlayerLoop::Instance().Reset(); }
+    ~GraphicComponentsTest() override { Engine::PlayerLoop::Instance().Reset(); }
 };
 
-TEST_F(GraphicTypesTest, DocumentsBuildScreensAndRefuseValuesOutOfRange)
+TEST_F(GraphicComponentsTest, DocumentsBuildScreensAndRefuseValuesOutOfRange)
 {
     Engine::SceneDocument document = Engine::SceneDocument::ReadScene(R"({"objects": [
         {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 3, "scaleFactor": 2}},

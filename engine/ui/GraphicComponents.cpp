@@ -1,4 +1,4 @@
-#include "engine/ui/GraphicTypes.h"
+#include "engine/ui/GraphicComponents.h"
 
 #include <cmath>
 #include <string>
@@ -40,7 +40,7 @@ std::function<bool(T&, const FieldInput&, std::string&)> Colour()
 
 }  // namespace
 
-void GraphicTypes::Register(ComponentRegistry& registry)
+void GraphicComponents::Register(ComponentRegistry& registry)
 {
     registry.Register<Canvas>("Canvas")
         .Field("sortOrder", &Canvas::SetSortOrder)
@@ -66,7 +66,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    GraphicTypes::Register(ComponentRegistry::Shared());
+    GraphicComponents::Register(ComponentRegistry::Shared());
     return true;
 }();
 

@@ -12,9 +12,9 @@ namespace Engine::UI {
 //
 //   { "type": "UiImage", "fields": { "type": 1, "fillAmount": 0, "color": [1, 1, 1, 1] } }
 //   { "type": "UiText", "fields": { "text": "开始", "fontSize": 24 } }
-class GraphicTypes {
+class GraphicComponents {
 public:
-    GraphicTypes() = delete;
+    GraphicComponents() = delete;
     static void Register(ComponentRegistry& registry);
 };
 

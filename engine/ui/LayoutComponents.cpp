@@ -1,4 +1,4 @@
-#include "engine/ui/LayoutTypes.h"
+#include "engine/ui/LayoutComponents.h"
 
 #include <cmath>
 #include <functional>
@@ -70,7 +70,7 @@ Setter<T> Alignment()
 
 }  // namespace
 
-void LayoutTypes::Register(ComponentRegistry& registry)
+void LayoutComponents::Register(ComponentRegistry& registry)
 {
     registry.RegisterTransform<UiRect>("UiRect")
         .Field("anchorMin", Finite<UiRect, glm::vec2>(&UiRect::SetAnchorMin))
@@ -125,7 +125,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    LayoutTypes::Register(ComponentRegistry::Shared());
+    LayoutComponents::Register(ComponentRegistry::Shared());
     return true;
 }();
 

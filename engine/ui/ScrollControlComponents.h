@@ -10,11 +10,11 @@ namespace Engine::UI {
 // can carry them. The engine library does it when it is loaded; a registry of one's own (a tool,
 // a test) may call it again.
 //
-//   Engine::UI::ScrollControlTypes::Register(registry);
+//   Engine::UI::ScrollControlComponents::Register(registry);
 //   // { "type": "StandardScrollView", "fields": { "content": "View/Viewport/Content", "inertia": false } }
-class ScrollControlTypes {
+class ScrollControlComponents {
 public:
-    ScrollControlTypes() = delete;
+    ScrollControlComponents() = delete;
     static void Register(ComponentRegistry& registry);
 };
 

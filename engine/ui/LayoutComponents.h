@@ -17,9 +17,9 @@ namespace Engine::UI {
 // left to lower right; grid corners 0..3 (upper left, upper right, lower left, lower right); grid
 // constraints 0 flexible, 1 fixed columns, 2 fixed rows; fit modes 0 unconstrained, 1 min size,
 // 2 preferred size (ContentSizeFitter). Padding is [left, right, top, bottom].
-class LayoutTypes {
+class LayoutComponents {
 public:
-    LayoutTypes() = delete;
+    LayoutComponents() = delete;
     static void Register(ComponentRegistry& registry);
 };
 

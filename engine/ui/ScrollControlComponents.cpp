@@ -1,4 +1,4 @@
-#include "engine/ui/ScrollControlTypes.h"
+#include "engine/ui/ScrollControlComponents.h"
 
 #include <cmath>
 #include <memory>
@@ -35,7 +35,7 @@ std::function<bool(T&, const FieldInput&, std::string&)> Reference(void (T::*set
 
 }  // namespace
 
-void ScrollControlTypes::Register(ComponentRegistry& registry)
+void ScrollControlComponents::Register(ComponentRegistry& registry)
 {
     using Bar = StandardScrollbar;
     registry.Register<Bar>("StandardScrollbar")
@@ -80,7 +80,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    ScrollControlTypes::Register(ComponentRegistry::Shared());
+    ScrollControlComponents::Register(ComponentRegistry::Shared());
     return true;
 }();
 

@@ -1,4 +1,4 @@
-#include "engine/ui/ScrollControlTypes.h"
+#include "engine/ui/ScrollControlComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@ namespace {
 
 using namespace Engine::UI;
 
-class ScrollControlTypesTest : public ::testing::Test {
+class ScrollControlComponentsTest : public ::testing::Test {
 protected:
-    ScrollControlTypesTest() { Engine::PlayerLoop::Instance().Reset(); }
-    ~ScrollControlTypesTest() override { Engine::PlayerLoop::Instance().Reset(); }
+    ScrollControlComponentsTest() { Engine::PlayerLoop::Instance().Reset(); }
+    ~ScrollControlComponentsTest() override { Engine::PlayerLoop::Instance().Reset(); }
 };
 
-TEST_F(ScrollControlTypesTest, DocumentsSetTheControlsFieldsAndRefuseValuesOutOfRange)
+TEST_F(ScrollControlComponentsTest, DocumentsSetTheControlsFieldsAndRefuseValuesOutOfRange)
 {
     Engine::SceneDocument document = Engine::SceneDocument::ReadScene(R"({"objects": [
         {"name": "List", "components": [{"type": "StandardScrollView", "fields": {
@@ -63,10 +63,10 @@ TEST_F(ScrollControlTypesTest, DocumentsSetTheControlsFieldsAndRefuseValuesOutOf
     EXPECT_EQ(document.Roots()[2]->GetComponent<StandardScrollbar>()->Direction(), ScrollbarDirection::LeftToRight);
 }
 
-TEST_F(ScrollControlTypesTest, AnotherRegistryCanTakeTheTypes)
+TEST_F(ScrollControlComponentsTest, AnotherRegistryCanTakeTheTypes)
 {
     Engine::ComponentRegistry registry;
-    ScrollControlTypes::Register(registry);
+    ScrollControlComponents::Register(registry);
     const Engine::ComponentRegistry::TypeEntry* view = registry.Find("StandardScrollView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->fields.count("verticalScrollbar"), 1u);

@@ -1,4 +1,4 @@
-#include "engine/ui/LayoutTypes.h"
+#include "engine/ui/LayoutComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ namespace {
 
 using namespace Engine::UI;
 
-class LayoutTypesTest : public ::testing::Test {
+class LayoutComponentsTest : public ::testing::Test {
 protected:
-    LayoutTypesTest() { Engine::PlayerLoop::Instance().Reset(); }
-    ~LayoutTypesTest() override { Engine::PlayerLoop::Instance().Reset(); }
+    LayoutComponentsTest() { Engine::PlayerLoop::Instance().Reset(); }
+    ~LayoutComponentsTest() override { Engine::PlayerLoop::Instance().Reset(); }
 };
 
-TEST_F(LayoutTypesTest, DocumentsCarryRectanglesAndLayoutComponents)
+TEST_F(LayoutComponentsTest, DocumentsCarryRectanglesAndLayoutComponents)
 {
     Engine::SceneDocument document = Engine::SceneDocument::ReadScene(R"({"objects": [
         {"name": "Panel", "transform": {"type": "UiRect", "fields": {"sizeDelta": [300, 200]}},
@@ -80,10 +80,10 @@ TEST_F(LayoutTypesTest, DocumentsCarryRectanglesAndLayoutComponents)
     EXPECT_EQ(bad.GetComponent<GridLayoutGroup>()->Constraint(), GridConstraint::Flexible);
 }
 
-TEST_F(LayoutTypesTest, AnotherRegistryCanTakeTheTypes)
+TEST_F(LayoutComponentsTest, AnotherRegistryCanTakeTheTypes)
 {
     Engine::ComponentRegistry registry;
-    LayoutTypes::Register(registry);
+    LayoutComponents::Register(registry);
     const Engine::ComponentRegistry::TypeEntry* rect = registry.Find("UiRect");
     ASSERT_NE(rect, nullptr);
     EXPECT_TRUE(rect->isTransform);
