@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace PelagoPlayer {
+
 namespace {
 
 std::string_view Trim(std::string_view text)
@@ -51,3 +53,5 @@ std::optional<std::size_t> DialogAnswer::Match(const std::vector<LoadingScreenVi
     }
     return std::nullopt;
 }
+
+}  // namespace PelagoPlayer

@@ -8,7 +8,9 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "launcher/LoadingUI.h"
+#include "launcher/boot/LoadingUI.h"
+
+namespace PelagoPlayer {
 
 using Engine::UI::UiButton;
 using Engine::UI::UiText;
@@ -71,3 +73,5 @@ LoadingScreenView LoadingScreenView::Read(const LoadingUI& screen)
     view.dialog = std::move(dialog);
     return view;
 }
+
+}  // namespace PelagoPlayer

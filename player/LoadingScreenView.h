@@ -9,6 +9,8 @@ namespace Engine::UI {
 class UiButton;
 }
 
+namespace PelagoPlayer {
+
 // What the loading screen shows a person right now, read from the live screen each frame so that
 // the terminal can present it without the screen knowing about the terminal.
 //
@@ -32,3 +34,5 @@ struct LoadingScreenView {
 
     static LoadingScreenView Read(const LoadingUI& screen);
 };
+
+}  // namespace PelagoPlayer

@@ -3,6 +3,8 @@
 #include "engine/core/ConsoleLog.h"
 #include "player/TerminalLoadingScreen.h"
 
+namespace PelagoPlayer {
+
 PlayerConsole::PlayerConsole(PlayerOptions::LogDetail detail, TerminalLoadingScreen* terminal, bool sharesTheTerminal,
                              std::ostream& err)
     : m_detail(detail), m_terminal(terminal), m_sharesTheTerminal(sharesTheTerminal), m_err(err)
@@ -33,3 +35,5 @@ void PlayerConsole::OnLine(const std::string& text, const std::string& stackTrac
         m_err.flush();
     }
 }
+
+}  // namespace PelagoPlayer

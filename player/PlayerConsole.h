@@ -6,6 +6,8 @@
 #include "engine/core/LogType.h"
 #include "player/PlayerOptions.h"
 
+namespace PelagoPlayer {
+
 class TerminalLoadingScreen;
 
 // The engine console as the player shows it on standard error: filtered by --quiet (warnings
@@ -33,3 +35,5 @@ private:
     bool m_sharesTheTerminal;
     std::ostream& m_err;
 };
+
+}  // namespace PelagoPlayer

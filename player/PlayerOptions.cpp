@@ -6,6 +6,8 @@
 
 #include "player/PlayerExit.h"
 
+namespace PelagoPlayer {
+
 namespace {
 
 constexpr const char* kFooter = R"(Environment:
@@ -101,3 +103,5 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
                                   : PlayerOptions::LogDetail::Normal;
     return {std::move(options), 0};
 }
+
+}  // namespace PelagoPlayer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace PelagoPlayer {
+
 // What the player was asked to run, from its command line:
 //
 //   pelago-player PACKAGE [--data-dir DIR] [--settings FILE] [--headless] [--virtual-clock]
@@ -33,3 +35,5 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace PelagoPlayer

@@ -8,9 +8,11 @@
 #include "engine/net/WebRequestManager.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiButton.h"
-#include "launcher/LoadingUI.h"
+#include "launcher/boot/LoadingUI.h"
 #include "player/LoadingScreenView.h"
 #include "player/PlayerExit.h"
+
+namespace PelagoPlayer {
 
 using CSLib::Utility::Delegate;
 
@@ -164,3 +166,5 @@ void PlayerSession::OnDrawing()
         m_quitInDialog = Engine::Application::IsQuitRequested();
     }
 }
+
+}  // namespace PelagoPlayer

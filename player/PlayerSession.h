@@ -14,6 +14,8 @@ namespace Engine {
 class Scene;
 }
 
+namespace PelagoPlayer {
+
 // One run of the start scene on the player loop: the loop's clock, the terminal presentation of
 // the loading screen (a stage handler of the drawing stage), the frames, and what the run ended
 // with. The process must have been set up first (PlayerSetup).
@@ -72,3 +74,5 @@ private:
     Console m_console;
     RequestWaitWatch m_waitWatch;
 };
+
+}  // namespace PelagoPlayer

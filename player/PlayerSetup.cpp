@@ -15,6 +15,8 @@
 #include "udlib/ui/UiComponents.h"
 #include "udlib/utility/CDebugOut.h"
 
+namespace PelagoPlayer {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -178,3 +180,5 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
     setup.package = std::move(package);
     return setup;
 }
+
+}  // namespace PelagoPlayer

@@ -11,6 +11,8 @@ namespace Engine {
 class ApplicationPackage;
 }
 
+namespace PelagoPlayer {
+
 // The process set up to run a package: the package opened and made current, the application
 // presenting itself as the Android player, the persistent data directory P made, the stored
 // settings file chosen (outside P, so wiping P keeps them) and the logs routed (engine console
@@ -43,3 +45,5 @@ struct PlayerSetup {
     // when the path names a directory.
     static bool PrepareSettingsFolder(const std::string& file, bool namedOnTheCommandLine, std::string& error);
 };
+
+}  // namespace PelagoPlayer

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+namespace PelagoPlayer {
+
 std::string RequestWaitWatch::HostOf(const std::string& url)
 {
     std::string_view rest = url;
@@ -38,3 +40,5 @@ std::optional<TerminalLoadingScreen::Waiting> RequestWaitWatch::Observe(
     std::erase_if(m_running, [&live](const auto& entry) { return !live.contains(entry.first); });
     return note;
 }
+
+}  // namespace PelagoPlayer

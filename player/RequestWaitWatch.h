@@ -9,6 +9,8 @@
 #include "engine/net/WebRequestManager.h"
 #include "player/TerminalLoadingScreen.h"
 
+namespace PelagoPlayer {
+
 // What the client waits for while nothing arrives: the oldest running network request that has
 // received nothing for kQuietSeconds, named by its host, with its attempt number (how many times
 // that address was sent this run). A server that accepts and never answers otherwise leaves a
@@ -35,3 +37,5 @@ private:
     std::map<std::uint64_t, Seen> m_running;  // by serial
     std::map<std::string, int> m_sends;       // by address
 };
+
+}  // namespace PelagoPlayer

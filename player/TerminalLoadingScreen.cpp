@@ -7,6 +7,8 @@
 #include "engine/ui/UiText.h"
 #include "player/DialogAnswer.h"
 
+namespace PelagoPlayer {
+
 using CSLib::Utility::Utf8;
 
 namespace {
@@ -242,3 +244,5 @@ std::optional<std::string> TerminalLoadingScreen::NextAnswer()
     }
     return line;
 }
+
+}  // namespace PelagoPlayer

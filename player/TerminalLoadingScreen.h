@@ -11,6 +11,8 @@
 
 #include "player/LoadingScreenView.h"
 
+namespace PelagoPlayer {
+
 // The loading screen in a terminal: the tip line, a progress bar with its percent, and each
 // dialog with its title, message and numbered buttons, answered from queued answers or from the
 // terminal. It only writes: the caller reads the screen (LoadingScreenView) and presses what it
@@ -91,3 +93,5 @@ private:
     bool m_interrupted = false;
     bool m_progressLineOpen = false;  // on a terminal: the cursor sits at the end of the bar
 };
+
+}  // namespace PelagoPlayer

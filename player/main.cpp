@@ -12,6 +12,8 @@
 #include "player/PlayerSetup.h"
 #include "player/TerminalLoadingScreen.h"
 
+using namespace PelagoPlayer;
+
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;

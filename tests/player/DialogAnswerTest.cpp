@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace PelagoPlayer;
+
 namespace {
 
 using Buttons = std::vector<LoadingScreenView::Button>;

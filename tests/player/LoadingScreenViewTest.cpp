@@ -13,13 +13,15 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "launcher/CLRClient.h"
-#include "launcher/ConsoleToSceen.h"
-#include "launcher/LoadDll.h"
-#include "launcher/LoadingUI.h"
+#include "launcher/boot/CLRClient.h"
+#include "launcher/boot/ConsoleToSceen.h"
+#include "launcher/boot/LoadDll.h"
+#include "launcher/boot/LoadingUI.h"
 #include "player/LoadingScreenView.h"
 #include "tests/launcher/support/LauncherTestState.h"
 #include "tests/player/support/PlayerTestPackage.h"
+
+using namespace PelagoPlayer;
 
 namespace {
 

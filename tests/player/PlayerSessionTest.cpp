@@ -14,6 +14,8 @@
 #include "player/PlayerExit.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
+using namespace PelagoPlayer;
+
 namespace {
 
 constexpr const char* kStart = R"({"name":"start","objects":[{"name":"Boot"}]})";

@@ -14,6 +14,8 @@
 #include "engine/core/Application.h"
 #include "tests/player/support/PlayerTestPackage.h"
 
+using namespace PelagoPlayer;
+
 namespace {
 
 namespace fs = std::filesystem;
