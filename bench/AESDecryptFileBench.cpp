@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "launcher/AESHelper.h"
+#include "launcher/crypto/AESHelper.h"
 
 namespace {
 

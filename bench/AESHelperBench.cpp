@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "launcher/AESHelper.h"
+#include "launcher/crypto/AESHelper.h"
 
 namespace {
 

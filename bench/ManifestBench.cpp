@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "launcher/CLRManifest.h"
+#include "launcher/manifest/CLRManifest.h"
 
 int main(int argc, char** argv)
 {

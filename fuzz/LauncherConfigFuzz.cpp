@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "cslib/utility/CDebugOut.h"
-#include "launcher/CLRConfig.h"
-#include "launcher/CLRJsonData.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRJsonData.h"
 #include "udlib/utility/CDebugOut.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "cslib/utility/CDebugOut.h"
 #include "engine/core/Application.h"
 #include "udlib/utility/CDebugOut.h"
-#include "launcher/CLRManifest.h"
-#include "launcher/CLRTempManifest.h"
+#include "launcher/manifest/CLRManifest.h"
+#include "launcher/manifest/CLRTempManifest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "cslib/utility/AtomicFile.h"
 #include "engine/scene/AssetBundle.h"
-#include "launcher/CLRText.h"
+#include "launcher/manifest/CLRText.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/JsonText.h"
 #include "tools/content/OutputGuard.h"

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "cslib/utility/AtomicFile.h"
-#include "launcher/AESHelper.h"
-#include "launcher/CLRCodeSignature.h"
-#include "launcher/CLRText.h"
-#include "launcher/LoadDll.h"
+#include "launcher/crypto/AESHelper.h"
+#include "launcher/crypto/CLRCodeSignature.h"
+#include "launcher/manifest/CLRText.h"
+#include "launcher/boot/LoadDll.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"

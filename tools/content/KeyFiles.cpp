@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "cslib/utility/AtomicFile.h"
-#include "launcher/CLRCodeSignature.h"
+#include "launcher/crypto/CLRCodeSignature.h"
 #include "tools/content/FileIo.h"
 
 namespace PelagoContent {

@@ -6,9 +6,9 @@
 
 #include "cslib/security/CMd5.h"
 #include "cslib/utility/AtomicFile.h"
-#include "launcher/CLRConsts.h"
-#include "launcher/CLRManifest.h"
-#include "launcher/CLRText.h"
+#include "launcher/boot/CLRConsts.h"
+#include "launcher/manifest/CLRManifest.h"
+#include "launcher/manifest/CLRText.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "cslib/utility/Utf8.h"
-#include "launcher/CLRManifest.h"
+#include "launcher/manifest/CLRManifest.h"
 
 namespace PelagoContent {
 

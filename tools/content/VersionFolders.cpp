@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "launcher/CLRConsts.h"
+#include "launcher/boot/CLRConsts.h"
 
 namespace PelagoContent {
 

@@ -11,7 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "launcher/AESHelper.h"
+#include "launcher/crypto/AESHelper.h"
 #include "tools/content/BundleBuilder.h"
 #include "tools/content/CodePacker.h"
 #include "tools/content/ConfigWriter.h"

@@ -23,9 +23,9 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
-#include "launcher/CLRUpdateMgr.h"
-#include "launcher/LoadDll.h"
-#include "launcher/LoadingUI.h"
+#include "launcher/version/CLRUpdateMgr.h"
+#include "launcher/boot/LoadDll.h"
+#include "launcher/boot/LoadingUI.h"
 #include "tests/launcher/support/LauncherTestState.h"
 #include "tests/support/PngHeader.h"
 

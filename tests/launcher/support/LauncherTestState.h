@@ -14,8 +14,8 @@
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
 #include "engine/storage/ApplicationPackage.h"
-#include "launcher/CLRConfig.h"
-#include "launcher/CLRConsts.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/boot/CLRConsts.h"
 #include "tests/support/ZipWriter.h"
 #include "udlib/utility/CDebugOut.h"
 

@@ -10,7 +10,7 @@
 #include "cslib/security/CMd5.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
-#include "launcher/CLRUpdateMgr.h"
+#include "launcher/version/CLRUpdateMgr.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/launcher/support/StartSceneFixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/AESHelper.h"
-#include "launcher/CLRCodeSignature.h"
+#include "launcher/crypto/AESHelper.h"
+#include "launcher/crypto/CLRCodeSignature.h"
 #include "tests/tools/content/support/ContentTestDir.h"
 #include "tools/content/KeyFiles.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/CLRConfig.h"
-#include "launcher/CLRConsts.h"
-#include "launcher/CLRJsonData.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/boot/CLRConsts.h"
+#include "launcher/version/CLRJsonData.h"
 #include "tests/tools/content/support/ContentTestDir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cslib/security/CMd5.h"
-#include "launcher/CLRManifest.h"
+#include "launcher/manifest/CLRManifest.h"
 #include "tests/tools/content/support/ContentTestDir.h"
 #include "tools/content/StagingFolder.h"
 #include "tools/content/VersionFolders.h"
