@@ -216,6 +216,45 @@ TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtIt
     EXPECT_LE(LiveCount(), 8u);
 }
 
+// A horizontal list's focus puts the entry at the viewport's left edge, or, near the end, the
+// last entry at its right edge; the other entries stay consecutive around it.
+TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToTheLeftEdge) {
+    SceneObject& object = BuildTree(false, {500, 200}, {100, 200}, {250, 100});
+    auto& list = object.AddComponent<CHorizontalLoopScrollRect>();
+    Attach(list);
+    list.totalCount = 30;
+    list.RefillCells();
+    Frame();
+    struct Case {
+        int index;
+        bool atLeftEdge;  // otherwise the last entry ends at the right edge
+    };
+    const Case cases[] = {{12, true}, {0, true}, {25, true}, {29, false}, {27, false}, {3, true}, {-1, true}, {30, true}};
+    int expectedFirst = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        list.FocusToIndex(c.index);
+        Frames(2);
+        ExpectConsecutive(list);
+        const Engine::Bounds view = list.ViewBounds();
+        if (c.index < 0 || c.index >= list.totalCount) {
+            // Ignored: the entry focused before is still at the edge.
+            EXPECT_NEAR(list.GetBounds4Item(expectedFirst).Min().x, view.Min().x, 1e-2f);
+            continue;
+        }
+        if (c.atLeftEdge) {
+            EXPECT_NEAR(list.GetBounds4Item(c.index).Min().x, view.Min().x, 1e-2f);
+            expectedFirst = c.index;
+        } else {
+            EXPECT_NEAR(list.GetBounds4Item(29).Max().x, view.Max().x, 1e-2f);
+            EXPECT_LE(list.GetBounds4Item(c.index).Max().x, view.Max().x + 1e-2f);
+            expectedFirst = 25;
+        }
+        EXPECT_EQ(list.Velocity(), glm::vec2(0.0f));
+    }
+    EXPECT_TRUE(recorder.errors.empty());
+}
+
 TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists) {
     const auto* entry = Engine::ComponentRegistry::Shared().Find("CVerticalLoopScrollRect");
     ASSERT_NE(entry, nullptr);
