@@ -22,7 +22,8 @@ using UDLib::UI::CVerticalLoopScrollRect;
 // A 200 x 500 vertical list centred on screen point (100, 250) with items 100 high.
 class CLoopScrollRectPositioningTest : public UDLib::UI::Testing::LoopListFixture {
 protected:
-    CVerticalLoopScrollRect& MakeList(int count) {
+    CVerticalLoopScrollRect& MakeList(int count)
+    {
         SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
         auto& list = object.AddComponent<CVerticalLoopScrollRect>();
         Attach(list);
@@ -31,12 +32,14 @@ protected:
         Frame();
         return list;
     }
-    int WarningsWith(const std::string& text) const {
+    int WarningsWith(const std::string& text) const
+    {
         return static_cast<int>(std::count(recorder.logs.begin(), recorder.logs.end(), text));
     }
 };
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirWarnings) {
+TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirWarnings)
+{
     auto& list = MakeList(10);
     struct Case {
         int index;
@@ -56,7 +59,8 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToCellRefusesBadArgumentsWithTheirW
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesDeltaAndEndsOnIt) {
+TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesDeltaAndEndsOnIt)
+{
     auto& list = MakeList(50);
     const float speed = 120.0f;
     list.SrollToCell(3, speed);
@@ -77,7 +81,8 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToABoundEntryMovesAtMostSpeedTimesD
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOnIt) {
+TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOnIt)
+{
     auto& list = MakeList(200);
     list.SrollToCell(120, 6000.0f);
     Frames(600);
@@ -87,7 +92,8 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToAnUnboundEntryBringsItInAndEndsOn
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishesWithoutMoving) {
+TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishesWithoutMoving)
+{
     auto& list = MakeList(4);  // 400 of content in a 500 viewport: entry 3 ends inside it
     list.SrollToCell(3, 100.0f);
     Frames(3);
@@ -95,7 +101,8 @@ TEST_F(CLoopScrollRectPositioningTest, ScrollToTheLastEntryAlreadyInViewFinishes
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterwards) {
+TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterwards)
+{
     auto& list = MakeList(50);
     list.SrollToCell(8, 100.0f);
     Frames(3);
@@ -115,7 +122,8 @@ TEST_F(CLoopScrollRectPositioningTest, ADragPausesTheScrollAndItResumesAfterward
     EXPECT_NEAR(list.GetBounds4Item(8).Max().y, list.ViewBounds().Max().y, 1e-2f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable) {
+TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable)
+{
     auto& list = MakeList(50);
     list.Owner().SetActive(false);
     list.FocusToIndex(7);
@@ -127,7 +135,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusWhileInactiveWaitsForTheNextEnable) 
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt) {
+TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt)
+{
     auto& list = MakeList(50);
     list.totalCount = 0;
     list.FocusToIndex(3);
@@ -137,7 +146,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnAnEmptyListClearsIt) {
     EXPECT_EQ(list.FocusTarget(), -1);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewportExactly) {
+TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewportExactly)
+{
     auto& list = MakeList(50);
     // Hold exactly 5 items, 500 of content in the 500 viewport.
     list.RefillCells(0, 500);
@@ -148,7 +158,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnTheLastEntryOfAListFillingTheViewp
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBottom) {
+TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBottom)
+{
     auto& list = MakeList(50);
     list.FocusTo(12);
     EXPECT_EQ(BoundEntries().front(), 12);
@@ -158,7 +169,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusToPutsTheEntryFirstAndTheEndOnTheBot
     ExpectConsecutive(list);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListConsistent) {
+TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListConsistent)
+{
     SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
     auto& list = object.AddComponent<CVerticalLoopScrollRect>();
     Attach(list);
@@ -193,7 +205,8 @@ TEST_F(CLoopScrollRectPositioningTest, ThrowingAndAbsurdCallbacksLeaveTheListCon
     EXPECT_EQ(list.totalCount, 40);
 }
 
-TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtItsStart) {
+TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtItsStart)
+{
     SceneObject& object = BuildTree(false, {500, 200}, {100, 200}, {250, 100});
     auto& list = object.AddComponent<CHorizontalLoopScrollRect>();
     Attach(list);
@@ -218,7 +231,8 @@ TEST_F(CLoopScrollRectPositioningTest, AHorizontalListMovesLeftForLinesAddedAtIt
 
 // A horizontal list's focus puts the entry at the viewport's left edge, or, near the end, the
 // last entry at its right edge; the other entries stay consecutive around it.
-TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToTheLeftEdge) {
+TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToTheLeftEdge)
+{
     SceneObject& object = BuildTree(false, {500, 200}, {100, 200}, {250, 100});
     auto& list = object.AddComponent<CHorizontalLoopScrollRect>();
     Attach(list);
@@ -229,7 +243,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToThe
         int index;
         bool atLeftEdge;  // otherwise the last entry ends at the right edge
     };
-    const Case cases[] = {{12, true}, {0, true}, {25, true}, {29, false}, {27, false}, {3, true}, {-1, true}, {30, true}};
+    const Case cases[] = {{12, true},  {0, true}, {25, true}, {29, false},
+                          {27, false}, {3, true}, {-1, true}, {30, true}};
     int expectedFirst = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -255,7 +270,8 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToThe
     EXPECT_TRUE(recorder.errors.empty());
 }
 
-TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists) {
+TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists)
+{
     const auto* entry = Engine::ComponentRegistry::Shared().Find("CVerticalLoopScrollRect");
     ASSERT_NE(entry, nullptr);
     for (const char* field : {"itemTemplate", "itemTemplates", "totalCount", "m_Content", "m_Viewport",
@@ -273,16 +289,14 @@ TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists) {
 // and clears; after every frame the items are bound to consecutive entries of the list and no
 // item is made while one of the template waits in the pool; at rest the live items stay within
 // the viewport plus one threshold on each side (plus one line).
-TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedAndPooled) {
+TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedAndPooled)
+{
     auto& list = MakeList(300);
     std::mt19937 random(20240611u);
-    auto pick = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     std::size_t grownWithPooled = 0;
     list.itemUpdateCallback = UDLib::UI::CallBackFunction([&](SceneObject* item, int index) {
-        if (recorder.seen.count(item) == 0 && list.RootCache() != nullptr &&
-            list.RootCache()->ChildCount() > 0) {
+        if (recorder.seen.count(item) == 0 && list.RootCache() != nullptr && list.RootCache()->ChildCount() > 0) {
             ++grownWithPooled;
         }
         recorder.Bind(item, index);
@@ -307,47 +321,47 @@ TEST_F(CLoopScrollRectPositioningTest, RandomUseKeepsTheItemsConsecutiveBoundedA
 
     for (int step = 0; step < 2500; ++step) {
         switch (pick(0, 11)) {
-            case 0:
-            case 1: {  // a drag, maybe fast (a fling)
-                MoveTo({100, 250});
-                Press();
-                const int moves = pick(2, 8);
-                const float stride = static_cast<float>(pick(-60, 60));
-                for (int m = 1; m <= moves; ++m) {
-                    MoveTo({100, 250 + stride * m});
-                }
-                Release();
-                break;
+        case 0:
+        case 1: {  // a drag, maybe fast (a fling)
+            MoveTo({100, 250});
+            Press();
+            const int moves = pick(2, 8);
+            const float stride = static_cast<float>(pick(-60, 60));
+            for (int m = 1; m <= moves; ++m) {
+                MoveTo({100, 250 + stride * m});
             }
-            case 2:
-                m_events->InjectScroll({0.0f, static_cast<float>(pick(-300, 300))});
-                Frame();
-                break;
-            case 3:
-                list.RefreshCount(pick(0, 400), pick(0, 5) == 0, pick(0, 3) == 0);
-                break;
-            case 4:
-                list.RefillCells(pick(-20, 420), pick(0, 2) == 0 ? 0 : pick(1, 900));
-                break;
-            case 5:
-                list.RefillCellsFromEnd(pick(-5, 50));
-                break;
-            case 6:
-                list.SrollToCell(pick(-2, std::max(0, list.totalCount)), static_cast<float>(pick(-10, 8000)));
-                break;
-            case 7:
-                list.FocusToIndex(pick(-2, std::max(0, list.totalCount)));
-                break;
-            case 8:
-                if (pick(0, 9) == 0) {
-                    list.ClearCells();
-                    list.totalCount = pick(0, 300);
-                    list.RefillCells();
-                }
-                break;
-            default:
-                Frames(pick(1, 20));
-                break;
+            Release();
+            break;
+        }
+        case 2:
+            m_events->InjectScroll({0.0f, static_cast<float>(pick(-300, 300))});
+            Frame();
+            break;
+        case 3:
+            list.RefreshCount(pick(0, 400), pick(0, 5) == 0, pick(0, 3) == 0);
+            break;
+        case 4:
+            list.RefillCells(pick(-20, 420), pick(0, 2) == 0 ? 0 : pick(1, 900));
+            break;
+        case 5:
+            list.RefillCellsFromEnd(pick(-5, 50));
+            break;
+        case 6:
+            list.SrollToCell(pick(-2, std::max(0, list.totalCount)), static_cast<float>(pick(-10, 8000)));
+            break;
+        case 7:
+            list.FocusToIndex(pick(-2, std::max(0, list.totalCount)));
+            break;
+        case 8:
+            if (pick(0, 9) == 0) {
+                list.ClearCells();
+                list.totalCount = pick(0, 300);
+                list.RefillCells();
+            }
+            break;
+        default:
+            Frames(pick(1, 20));
+            break;
         }
         Frame();
         check(false);
