@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/module/ModuleContext.h"
 #include "engine/ui/UiText.h"
+#include "udlib/ui/CPageVerticalLoopScrollRect.h"
 
 namespace {
 
@@ -14,9 +15,13 @@ bool Register(Engine::ModuleContext& context)
         .Register<DemoMainScene>("DemoMainScene")
         .Field("status", &DemoMainScene::status)
         .Field("list", &DemoMainScene::list)
+        .Field("entries", &DemoMainScene::entries)
+        .Field("pages", &DemoMainScene::pages)
         .Field("quitAfterFrames", &DemoMainScene::quitAfterFrames)
         .Field("tickSeconds", &DemoMainScene::tickSeconds)
-        .Field("maxRows", &DemoMainScene::maxRows);
+        .Field("maxRows", &DemoMainScene::maxRows)
+        .Field("entryCount", &DemoMainScene::entryCount)
+        .Field("pageCount", &DemoMainScene::pageCount);
     context.Components().Register<DemoLoadingScreen>("DemoLoadingScreen").Field("label", &DemoLoadingScreen::label);
     return true;
 }

@@ -15,7 +15,10 @@ void DemoLoadingScreen::UpdateLoadingValue(int iProgress)
     Show();
 }
 
-void DemoLoadingScreen::RemapReferences(const Engine::CloneMap& map) { map.Remap(label); }
+void DemoLoadingScreen::RemapReferences(const Engine::CloneMap& map)
+{
+    map.Remap(label);
+}
 
 void DemoLoadingScreen::Show()
 {

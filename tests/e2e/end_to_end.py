@@ -176,6 +176,8 @@ class Client:
 class EndToEnd(unittest.TestCase):
     limit_rate = None
     extra_v2 = None
+    # The main scene both published versions carry; None is the sample's own (demo/content/main).
+    main_scene = QUICK_MAIN
     # Requests on the lines pass a RequestGate (self.gate), so a test can hold one back.
     gated = False
 
@@ -183,7 +185,7 @@ class EndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="pelago-e2e-")
         os.chmod(cls.work, 0o755)
-        content.code(cls.work, BIN, LIB, extra_v2=cls.extra_v2, main_scene=QUICK_MAIN)
+        content.code(cls.work, BIN, LIB, extra_v2=cls.extra_v2, main_scene=cls.main_scene)
         cls.gate = RequestGate() if cls.gated else None
         cls.server = Server(cls.work, cls.limit_rate, cls.gate)
         cls.v1 = read_manifest(os.path.join(cls.work, "cdn-files", "Kodex", "version_1", MANIFEST))
@@ -278,10 +280,34 @@ def data_files(count, low, high, seed):
 class UpdateFlow(EndToEnd):
     # A few megabytes besides the code, so the free-space check has whole mebibytes to count.
     extra_v2 = data_files(4, 512 << 10, 1 << 20, 11)
+    # The sample's own main scene, with its lists and the headless tour through them.
+    main_scene = None
+
+    def assert_lists_recycle(self, result):
+        """The game's log, once per second of its headless tour (a drag, a fling, a focus on entry
+        1200 and a scroll to entry 1234): its list of 10,000 entries kept a handful of items alive
+        and reused them while the entries shown moved far down, and its paged list ended on the
+        page it was scrolled to."""
+        _, _, stderr = result
+        lines = [tuple(map(int, found)) for found in
+                 re.findall(r"list: live (\d+), pooled (\d+), shown (\d+)\u2013(\d+)", stderr)]
+        self.assertGreaterEqual(len(lines), 5, f"too few list lines in the game's log:\n{stderr[-4000:]}")
+        for live, pooled, first, last in lines:
+            self.assertLessEqual(live, 8, f"live items unbounded: {lines}")
+            self.assertLessEqual(live + pooled, 12, f"items made instead of reused: {lines}")
+            self.assertLess(last - first, live, f"more entries shown than items live: {lines}")
+        self.assertGreater(lines[0][2], 0, f"the drag moved nothing: {lines}")
+        # The scroll ends with entry 1234 at the top; the elastic edge's last spring may let the
+        # entry before it peek in.
+        self.assertIn(lines[-1][2], (1233, 1234), f"the scroll to entry 1234 ended elsewhere: {lines}")
+        pages = re.findall(r"pages: page (\d+) shown of 36", stderr)
+        self.assertTrue(pages and pages[-1] == "20", f"the paged list did not end on page 20: {pages}")
 
     def test_fresh_install_updates_and_the_second_run_enters_at_once(self):
         client = Client(self.work, self.make_package(), self.server, self.name)
-        self.assert_entered(client.run(), "2.0.0")
+        result = client.run()
+        self.assert_entered(result, "2.0.0")
+        self.assert_lists_recycle(result)
         self.assert_installed(client, self.v2)
         before = len(self.server.requests())
         self.assert_entered(client.run(), "2.0.0")
