@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
+#include "cslib/utility/Format.h"
 #include "engine/core/CloneMap.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -86,6 +88,61 @@ bool StandardScrollView::IsActive() const
 
 // ---- settings ----
 
+void StandardScrollView::ReportRefusal(std::string_view text) const
+{
+    ConsoleLog::Warning("StandardScrollView: " + std::string(text));
+}
+
+bool StandardScrollView::Accepts(std::string_view name, float value, bool nonNegative) const
+{
+    if (std::isfinite(value) && (!nonNegative || value >= 0.0f)) {
+        return true;
+    }
+    ReportRefusal(CSLib::Utility::Format(nonNegative ? "{0} {1} refused; it must be a finite number of at least 0"
+                                                     : "{0} {1} refused; it must be a finite number",
+                                         name, value));
+    return false;
+}
+
+void StandardScrollView::SetMovementType(MovementType type)
+{
+    if (type != MovementType::Unrestricted && type != MovementType::Elastic && type != MovementType::Clamped) {
+        ReportRefusal(CSLib::Utility::Format("movement type {0} refused", static_cast<int>(type)));
+        return;
+    }
+    m_settings.movementType = type;
+}
+
+void StandardScrollView::SetElasticity(float seconds)
+{
+    if (Accepts("elasticity", seconds, true)) {
+        m_settings.elasticity = seconds;
+    }
+}
+
+void StandardScrollView::SetDecelerationRate(float rate)
+{
+    if (Accepts("decelerationRate", rate, true)) {
+        m_settings.decelerationRate = rate;
+    }
+}
+
+void StandardScrollView::SetScrollSensitivity(float sensitivity)
+{
+    if (Accepts("scrollSensitivity", sensitivity, false)) {
+        m_scrollSensitivity = sensitivity;
+    }
+}
+
+void StandardScrollView::SetVelocity(const glm::vec2& velocity)
+{
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y)) {
+        ReportRefusal(CSLib::Utility::Format("velocity ({0}, {1}) refused; it must be finite", velocity.x, velocity.y));
+        return;
+    }
+    m_velocity = velocity;
+}
+
 void StandardScrollView::SetViewport(UiRect* viewport)
 {
     m_viewport = ObjectRef<UiRect>(viewport);
@@ -155,14 +212,18 @@ void StandardScrollView::SetVerticalScrollbarVisibility(ScrollbarVisibility visi
 
 void StandardScrollView::SetHorizontalScrollbarSpacing(float spacing)
 {
-    m_horizontalScrollbarSpacing = spacing;
-    SetDirty();
+    if (Accepts("horizontalScrollbarSpacing", spacing, false)) {
+        m_horizontalScrollbarSpacing = spacing;
+        SetDirty();
+    }
 }
 
 void StandardScrollView::SetVerticalScrollbarSpacing(float spacing)
 {
-    m_verticalScrollbarSpacing = spacing;
-    SetDirty();
+    if (Accepts("verticalScrollbarSpacing", spacing, false)) {
+        m_verticalScrollbarSpacing = spacing;
+        SetDirty();
+    }
 }
 
 void StandardScrollView::SetDirty()
@@ -244,6 +305,11 @@ void StandardScrollView::SetContentAnchoredPosition(const glm::vec2& position)
     if (!m_settings.vertical) {
         target.y = current.y;
     }
+    if (!std::isfinite(target.x) || !std::isfinite(target.y)) {
+        ReportRefusal(
+            CSLib::Utility::Format("content position ({0}, {1}) refused; it must be finite", target.x, target.y));
+        return;
+    }
     if (ScrollMechanics::Approximately(target, current)) {
         return;
     }
@@ -280,11 +346,11 @@ void StandardScrollView::SetNormalizedPosition(float value, int axis)
         return;
     }
     if (axis != 0 && axis != 1) {
-        ConsoleLog::Warning("StandardScrollView: axis {0} refused; use 0 (x) or 1 (y)", axis);
+        ReportRefusal(CSLib::Utility::Format("axis {0} refused; use 0 (x) or 1 (y)", axis));
         return;
     }
     if (!std::isfinite(value)) {
-        ConsoleLog::Warning("StandardScrollView: normalized position {0} refused; it must be finite", value);
+        ReportRefusal(CSLib::Utility::Format("normalized position {0} refused; it must be finite", value));
         return;
     }
     UiRect* content = m_content.Get();
@@ -296,7 +362,8 @@ void StandardScrollView::SetNormalizedPosition(float value, int axis)
     glm::vec3 local = content->LocalPosition();
     const float newLocal =
         ScrollMechanics::LocalPositionForNormalized(m_viewBounds, m_contentBounds, axis, value, local[axis]);
-    if (std::fabs(local[axis] - newLocal) > 0.01f) {
+    // A content or view box that is not a number gives no place to move to.
+    if (std::isfinite(newLocal) && std::fabs(local[axis] - newLocal) > 0.01f) {
         local[axis] = newLocal;
         content->SetLocalPosition(local);
         m_velocity[axis] = 0.0f;
@@ -405,8 +472,7 @@ void StandardScrollView::LateUpdate()
         !ScrollMechanics::Approximately(m_contentBounds, m_prevContentBounds) ||
         !ScrollMechanics::Approximately(content->AnchoredPosition(), m_prevPosition)) {
         UpdateScrollbars(offset);
-        ProfilerMarker::Scope marker("StandardScrollView.value");
-        m_onValueChanged.Invoke(NormalizedPosition());
+        RaiseValueChanged(NormalizedPosition());
         UpdatePrevData();
     }
     UpdateScrollbarVisibility();
@@ -418,6 +484,12 @@ void StandardScrollView::UpdatePrevData()
     m_prevPosition = content != nullptr ? content->AnchoredPosition() : glm::vec2(0.0f);
     m_prevViewBounds = m_viewBounds;
     m_prevContentBounds = m_contentBounds;
+}
+
+void StandardScrollView::RaiseValueChanged(const glm::vec2& normalizedPosition)
+{
+    ProfilerMarker::Scope marker("StandardScrollView.value");
+    m_onValueChanged.Invoke(normalizedPosition);
 }
 
 void StandardScrollView::UpdateScrollbars(const glm::vec2& /*offset*/)
@@ -509,9 +581,8 @@ void StandardScrollView::SetLayoutHorizontal()
     const float verticalRoom = -(m_vSliderWidth + m_verticalScrollbarSpacing);
     if (m_hSliderExpand || m_vSliderExpand) {
         m_tracker.Add(*view, DrivenProperty::AnchoredPositionX | DrivenProperty::AnchoredPositionY |
-                                 DrivenProperty::AnchorMinX | DrivenProperty::AnchorMinY |
-                                 DrivenProperty::AnchorMaxX | DrivenProperty::AnchorMaxY |
-                                 DrivenProperty::SizeDeltaX | DrivenProperty::SizeDeltaY);
+                                 DrivenProperty::AnchorMinX | DrivenProperty::AnchorMinY | DrivenProperty::AnchorMaxX |
+                                 DrivenProperty::AnchorMaxY | DrivenProperty::SizeDeltaX | DrivenProperty::SizeDeltaY);
         // The viewport fills the view, then gives room to the scrollbars that are needed.
         view->SetAnchorMin(glm::vec2(0.0f));
         view->SetAnchorMax(glm::vec2(1.0f));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <glm/glm.hpp>
 
 #include "cslib/utility/Event.h"
@@ -51,22 +53,25 @@ public:
     void SetHorizontal(bool horizontal) { m_settings.horizontal = horizontal; }
     bool Vertical() const { return m_settings.vertical; }
     void SetVertical(bool vertical) { m_settings.vertical = vertical; }
+    // The setters below refuse what the physics cannot work with (a movement type outside the
+    // three, numbers that are not finite, a negative elasticity or deceleration rate), saying so
+    // through ReportRefusal.
     MovementType GetMovementType() const { return m_settings.movementType; }
-    void SetMovementType(MovementType type) { m_settings.movementType = type; }
+    void SetMovementType(MovementType type);
     // Smoothing time (s) of the elastic spring-back.
     float Elasticity() const { return m_settings.elasticity; }
-    void SetElasticity(float seconds) { m_settings.elasticity = seconds; }
+    void SetElasticity(float seconds);
     bool Inertia() const { return m_settings.inertia; }
     void SetInertia(bool inertia) { m_settings.inertia = inertia; }
     // Fraction of the velocity kept after one second of coasting.
     float DecelerationRate() const { return m_settings.decelerationRate; }
-    void SetDecelerationRate(float rate) { m_settings.decelerationRate = rate; }
+    void SetDecelerationRate(float rate);
     // Content units per wheel unit.
     float ScrollSensitivity() const { return m_scrollSensitivity; }
-    void SetScrollSensitivity(float sensitivity) { m_scrollSensitivity = sensitivity; }
+    void SetScrollSensitivity(float sensitivity);
     // Content units per second.
     const glm::vec2& Velocity() const { return m_velocity; }
-    void SetVelocity(const glm::vec2& velocity) { m_velocity = velocity; }
+    void SetVelocity(const glm::vec2& velocity);
     const ScrollSettings& Settings() const { return m_settings; }
 
     // The visible window; when none is set, the view's own rectangle.
@@ -105,25 +110,27 @@ public:
     // view springs back from values outside 0..1). A move under 0.01 units does nothing.
     virtual void SetNormalizedPosition(float value, int axis);
 
-    bool HScrollingNeeded() const;
-    bool VScrollingNeeded() const;
+    // The content box is wider (taller) than the view box by more than 0.01. Virtual so that a
+    // view may answer otherwise outside play mode.
+    virtual bool HScrollingNeeded() const;
+    virtual bool VScrollingNeeded() const;
     bool IsDragging() const { return m_dragging; }
     const Bounds& ContentBounds() const { return m_contentBounds; }
     const Bounds& ViewBounds() const { return m_viewBounds; }
 
-    void StopMovement() { m_velocity = glm::vec2(0.0f); }
+    virtual void StopMovement() { m_velocity = glm::vec2(0.0f); }
     // An active view with content.
     bool IsActive() const;
 
     // Layout roles: the view takes no part in its parent's layout (every size and the priority
     // read -1) and places its viewport and scrollbars when the layout of its rectangle runs.
-    float minWidth() const { return -1.0f; }
-    float preferredWidth() const { return -1.0f; }
-    float flexibleWidth() const { return -1.0f; }
-    float minHeight() const { return -1.0f; }
-    float preferredHeight() const { return -1.0f; }
-    float flexibleHeight() const { return -1.0f; }
-    int layoutPriority() const { return -1; }
+    float MinWidth() const override { return -1.0f; }
+    float PreferredWidth() const override { return -1.0f; }
+    float FlexibleWidth() const override { return -1.0f; }
+    float MinHeight() const override { return -1.0f; }
+    float PreferredHeight() const override { return -1.0f; }
+    float FlexibleHeight() const override { return -1.0f; }
+    int LayoutPriority() const override { return -1; }
     void CalculateLayoutInputHorizontal() override {}
     void CalculateLayoutInputVertical() override {}
     void SetLayoutHorizontal() override;
@@ -149,6 +156,7 @@ protected:
     void OnDisable() override;
     void LateUpdate() override;
 
+    // Every move of the content goes through here; a position that is not finite is refused.
     virtual void SetContentAnchoredPosition(const glm::vec2& position);
     void UpdateBounds();
     Bounds GetBounds();
@@ -163,6 +171,13 @@ protected:
     virtual void UpdateScrollbars(const glm::vec2& offset);
     void UpdatePrevData();
     virtual void UpdateScrollbarVisibility();
+    // Raises the value event in a late step that saw a change (under a profiler marker); a
+    // subclass may name its marker and guard its listeners.
+    virtual void RaiseValueChanged(const glm::vec2& normalizedPosition);
+    // Says why a setting or call was refused (a warning naming this view); a subclass names itself.
+    virtual void ReportRefusal(std::string_view text) const;
+    void UpdateCachedData();
+    void UpdateScrollbarLayout();
 
     // The movement state, shared with subclasses that run their own frame step.
     ScrollSettings m_settings;
@@ -180,8 +195,8 @@ protected:
     bool m_updatingScrollbars = false;
 
 private:
-    void UpdateCachedData();
-    void UpdateScrollbarLayout();
+    // A finite value, not negative when `nonNegative`; otherwise refused.
+    bool Accepts(std::string_view name, float value, bool nonNegative) const;
     void ListenTo(StandardScrollbar* scrollbar, int axis, bool listen);
     static void UpdateOneScrollbarVisibility(bool needed, bool axisEnabled, ScrollbarVisibility visibility,
                                              StandardScrollbar* scrollbar);

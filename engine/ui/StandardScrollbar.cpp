@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
+#include "cslib/utility/Format.h"
 #include "engine/core/CloneMap.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/ProfilerMarker.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
@@ -18,10 +20,10 @@ StandardScrollbar::StandardScrollbar(const StandardScrollbar& other)
     : Cloneable<StandardScrollbar, Selectable>(other),
       CanvasElement(other),
       UiRectListener(other),
+      m_size(other.m_size),
       m_handleRect(other.m_handleRect),
       m_direction(other.m_direction),
       m_value(other.m_value),
-      m_size(other.m_size),
       m_numberOfSteps(other.m_numberOfSteps)
 {
 }
@@ -50,6 +52,11 @@ void StandardScrollbar::SetHandleRect(UiRect* handle)
 void StandardScrollbar::SetDirection(ScrollbarDirection direction)
 {
     if (direction == m_direction) {
+        return;
+    }
+    if (static_cast<int>(direction) < 0 || static_cast<int>(direction) > 3) {
+        ReportRefusal(CSLib::Utility::Format("direction {0} refused; the direction stays {1}",
+                                             static_cast<int>(direction), static_cast<int>(m_direction)));
         return;
     }
     m_direction = direction;
@@ -101,7 +108,7 @@ float StandardScrollbar::Value() const
 void StandardScrollbar::Set(float input, bool sendCallback)
 {
     if (std::isnan(input)) {
-        ConsoleLog::Warning("StandardScrollbar: value NaN refused; the value stays {0}", Value());
+        ReportRefusal(CSLib::Utility::Format("value NaN refused; the value stays {0}", Value()));
         return;
     }
     const float previous = m_value;
@@ -112,14 +119,24 @@ void StandardScrollbar::Set(float input, bool sendCallback)
     UpdateVisuals();
     if (sendCallback) {
         ProfilerMarker::Scope marker("Scrollbar.value");
-        m_onValueChanged.Invoke(Value());
+        InvokeValueChanged(Value());
     }
+}
+
+void StandardScrollbar::InvokeValueChanged(float value)
+{
+    m_onValueChanged.Invoke(value);
+}
+
+void StandardScrollbar::ReportRefusal(std::string_view text) const
+{
+    ConsoleLog::Warning("StandardScrollbar: " + std::string(text));
 }
 
 void StandardScrollbar::SetSize(float size)
 {
     if (std::isnan(size)) {
-        ConsoleLog::Warning("StandardScrollbar: size NaN refused; the size stays {0}", m_size);
+        ReportRefusal(CSLib::Utility::Format("size NaN refused; the size stays {0}", m_size));
         return;
     }
     const float clamped = std::clamp(size, 0.0f, 1.0f);
@@ -192,8 +209,7 @@ void StandardScrollbar::OnDragBegan(PointerEvent& event)
         return;
     }
     m_offset = glm::vec2(0.0f);
-    if (UiRectPoints::RectangleContainsScreenPoint(*handle, handle->Rect(), event.position,
-                                                   event.enterCamera.Get())) {
+    if (UiRectPoints::RectangleContainsScreenPoint(*handle, event.position, event.enterCamera.Get())) {
         const std::optional<glm::vec2> local =
             UiRectPoints::ScreenPointToLocalPoint(*handle, event.position, event.pressCamera.Get());
         if (local) {
@@ -226,7 +242,8 @@ void StandardScrollbar::UpdateDrag(const PointerEvent& event)
         *local - m_offset - container->RectPosition() - (handle->RectSize() - handle->SizeDelta()) * 0.5f;
     const int axis = static_cast<int>(Axis());
     const float remaining = container->RectSize()[axis] * (1.0f - m_size);
-    if (remaining <= 0.0f) {
+    // Also stops a track whose size is not a number.
+    if (!(remaining > 0.0f)) {
         return;
     }
     const float fraction = corner[axis] / remaining;
@@ -267,8 +284,7 @@ void StandardScrollbar::ClickRepeatStep()
         return;
     }
     const PointerEvent& pointer = events->PointerData(PointerButton::Left);
-    if (UiRectPoints::RectangleContainsScreenPoint(*handle, handle->Rect(), pointer.position,
-                                                   pointer.enterCamera.Get())) {
+    if (UiRectPoints::RectangleContainsScreenPoint(*handle, pointer.position, pointer.enterCamera.Get())) {
         return;
     }
     const std::optional<glm::vec2> local =
@@ -349,7 +365,8 @@ void StandardScrollbar::OnNavigate(MoveEvent& event)
             return;
         }
         break;
-    case MoveDirection::None: break;
+    case MoveDirection::None:
+        break;
     }
     Selectable::OnNavigate(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <glm/glm.hpp>
 
 #include "cslib/utility/Event.h"
@@ -8,8 +10,8 @@
 #include "engine/ui/CanvasElement.h"
 #include "engine/ui/DrivenRectProperties.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiRect.h"
 #include "engine/ui/UiEventReceivers.h"
+#include "engine/ui/UiRect.h"
 
 namespace Engine::UI {
 
@@ -44,7 +46,8 @@ public:
     UiRect* ContainerRect() const { return m_containerRect.Get(); }
 
     ScrollbarDirection Direction() const { return m_direction; }
-    void SetDirection(ScrollbarDirection direction);
+    // A direction outside the four is refused.
+    virtual void SetDirection(ScrollbarDirection direction);
     // Also flips the scrollbar's own rectangle (keeping its placement, children included): its
     // axes when the axis changes, its layout on the new axis when the reading order reverses.
     void SetDirection(ScrollbarDirection direction, bool includeRectLayouts);
@@ -58,14 +61,15 @@ public:
     void SetValue(float value) { Set(value, true); }
     // Stores `input` clamped to 0..1; when that changes the value, redraws the handle and, with
     // `sendCallback`, raises the value-changed event with the (snapped) value. A value that is not
-    // a number is refused with a warning.
-    void Set(float input, bool sendCallback);
+    // a number is refused.
+    virtual void Set(float input, bool sendCallback);
     // The stored value before snapping (always within 0..1).
     float RawValue() const { return m_value; }
 
-    // The handle's length as a fraction of the track, 0..1 (values outside are clamped).
+    // The handle's length as a fraction of the track, 0..1 (values outside are clamped); setting
+    // it redraws the handle.
     float Size() const { return m_size; }
-    void SetSize(float size);
+    virtual void SetSize(float size);
     // Values below 2 mean continuous.
     int NumberOfSteps() const { return m_numberOfSteps; }
     void SetNumberOfSteps(int steps);
@@ -100,7 +104,11 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+    // Raises the value-changed event; a subclass may guard its listeners.
+    virtual void InvokeValueChanged(float value);
+    // Says why a setting was refused (a warning naming this control); a subclass names itself.
+    virtual void ReportRefusal(std::string_view text) const;
+
     bool MayDrag(const PointerEvent& event) const;
     void UpdateCachedReferences();
     void UpdateVisuals();
@@ -108,17 +116,21 @@ private:
     Routine ClickRepeat();
     void ClickRepeatStep();
 
+    // Open to subclasses: the size for a setter with other side effects, the press flag for one
+    // that shows it under another name.
+    float m_size = 0.0f;
+    bool m_isPointerDownAndNotDragging = false;
+
+private:
     ObjectRef<UiRect> m_handleRect;
     ScrollbarDirection m_direction = ScrollbarDirection::LeftToRight;
     float m_value = 0.0f;
-    float m_size = 0.0f;
     int m_numberOfSteps = 0;
     CSLib::Utility::Event<float> m_onValueChanged;
     ObjectRef<UiRect> m_containerRect;
     glm::vec2 m_offset{0.0f};
     DrivenRectProperties m_tracker;
     RoutineHandle m_pointerDownRepeat;
-    bool m_isPointerDownAndNotDragging = false;
 };
 
 }  // namespace Engine::UI

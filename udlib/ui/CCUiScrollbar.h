@@ -1,16 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include <glm/glm.hpp>
 
 #include "cslib/utility/Event.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectRef.h"
-#include "engine/core/Routine.h"
-#include "engine/ui/CanvasElement.h"
 #include "engine/ui/DrivenRectProperties.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/StandardScrollbar.h"
-#include "engine/ui/UiEventReceivers.h"
 #include "engine/ui/UiRect.h"
 
 namespace UDLib::UI {
@@ -23,15 +21,15 @@ namespace UDLib::UI {
 //
 //   bar.SetHandleRect(&handle); bar.SetSize(0.25f); bar.SetNumberOfSteps(5);
 //   bar.onValueChanged().Add(CSLib::Utility::Delegate<float>(this, &Panel::Scrolled));
-class CCUiScrollbar : public Engine::Cloneable<CCUiScrollbar, Engine::UI::Selectable>,
-                      public Engine::UI::CanvasElement,
-                      public Engine::UI::UiRectListener,
-                      public Engine::UI::PotentialDragReceiver,
-                      public Engine::UI::DragBeginReceiver,
-                      public Engine::UI::DragReceiver {
+//
+// All of that is the engine's standard scrollbar, which holds the state (the handle, direction,
+// value, size, steps, track, drag offset, driven anchors, paging routine); this component adds
+// its names, the game code's TargetScrollrect, a size setter that only stores, guarded listeners
+// and error lines naming itself.
+class CCUiScrollbar : public Engine::Cloneable<CCUiScrollbar, Engine::UI::StandardScrollbar> {
 public:
-    // Which way the value grows along the track (the engine's numbering: LeftToRight 0,
-    // RightToLeft 1, BottomToTop 2, TopToBottom 3).
+    // Which way the value grows along the track (LeftToRight 0, RightToLeft 1, BottomToTop 2,
+    // TopToBottom 3).
     using Direction = Engine::UI::ScrollbarDirection;
     // Horizontal 0, Vertical 1.
     using Axis = Engine::UI::ScrollbarAxis;
@@ -41,94 +39,47 @@ public:
     CCUiScrollbar() = default;
     CCUiScrollbar(const CCUiScrollbar& other);
 
-    Engine::UI::UiRect* handleRect() const { return m_HandleRect.Get(); }
-    // Stores the handle, finds its track (the handle's parent rectangle) and redraws.
-    void SetHandleRect(Engine::UI::UiRect* handle);
-    Direction direction() const { return m_Direction; }
-    void SetDirection(Direction direction);
-    // Also flips the scrollbar's own rectangle (keeping offsets, children included): its axes when
-    // the axis changes, its layout on the new axis when the reading order reverses.
-    void SetDirection(Direction direction, bool includeRectLayouts);
+    // ---- properties (SetHandleRect, SetDirection, SetValue, SetNumberOfSteps: the base's) ----
+    Engine::UI::UiRect* handleRect() const { return HandleRect(); }
+    Direction direction() const { return StandardScrollbar::Direction(); }
     // The raw value snapped to the steps when there are at least 2 (exact halves to the even one).
-    float value() const;
-    void SetValue(float input) { Set(input, true); }
-    float size() const { return m_Size; }
-    void SetSize(float size);
-    int numberOfSteps() const { return m_NumberOfSteps; }
-    void SetNumberOfSteps(int steps);
-    ScrollEvent& onValueChanged() { return m_OnValueChanged; }
-    void SetOnValueChanged(const ScrollEvent& event) { m_OnValueChanged = event; }
+    float value() const { return Value(); }
+    float size() const { return Size(); }
+    // Stores the size (clamped to 0..1, with an error line when outside; one that is not finite is
+    // refused); the handle shows it at its next redraw.
+    void SetSize(float size) override;
+    int numberOfSteps() const { return NumberOfSteps(); }
+    ScrollEvent& onValueChanged() { return OnValueChanged(); }
+    void SetOnValueChanged(const ScrollEvent& event) { OnValueChanged() = event; }
 
-    Axis axis() const;
+    Axis axis() const { return StandardScrollbar::Axis(); }
     // RightToLeft and TopToBottom count from the far end.
-    bool reverseValue() const;
+    bool reverseValue() const { return ReverseValue(); }
     // One navigation step: 1 / (steps - 1), or 0.1 when continuous.
-    float stepSize() const;
+    float stepSize() const { return StepSize(); }
 
-    // Set(input, true).
-    void Set(float input);
-    // Stores `input` clamped to 0..1; when that changes the value, redraws the handle and, with
-    // `sendCallback`, raises onValueChanged with the value. NaN is refused with an error line.
-    virtual void Set(float input, bool sendCallback);
+    // Set(input, true); Set(input, sendCallback) is the base's.
+    void Set(float input) { Set(input, true); }
+    using StandardScrollbar::Set;
 
     // The track: the handle's parent rectangle; null without a handle or parent.
-    Engine::UI::UiRect* containerRect() const { return m_ContainerRect.Get(); }
+    Engine::UI::UiRect* containerRect() const { return ContainerRect(); }
     // The handle's anchors, which this scrollbar drives.
-    const Engine::UI::DrivenRectProperties& tracker() const { return m_Tracker; }
-
-    Engine::UI::Selectable* FindSelectableOnLeft() override;
-    Engine::UI::Selectable* FindSelectableOnRight() override;
-    Engine::UI::Selectable* FindSelectableOnUp() override;
-    Engine::UI::Selectable* FindSelectableOnDown() override;
-
-    void OnPointerPressed(Engine::UI::PointerEvent& event) override;
-    void OnPointerReleased(Engine::UI::PointerEvent& event) override;
-    void OnNavigate(Engine::UI::MoveEvent& event) override;
-    void OnPotentialDrag(Engine::UI::PointerEvent& event) override;
-    void OnDragBegan(Engine::UI::PointerEvent& event) override;
-    void OnDragMoved(Engine::UI::PointerEvent& event) override;
-    void OnRectDimensionsChanged() override;
-
-    // The canvas rebuild, layout-complete and graphic-update-complete callbacks do nothing.
-    void Rebuild(Engine::UI::CanvasRebuildStage) override {}
-    bool IsElementAlive() const override { return !IsDestroyed(); }
-    const Engine::Transform* ElementTransform() const override;
+    const Engine::UI::DrivenRectProperties& tracker() const { return Tracker(); }
 
     void RemapReferences(const Engine::CloneMap& map) override;
 
     // The scroll view this scrollbar serves, for the game code (any scroll view behaviour); the
     // scrollbar itself never reads it.
     Engine::ObjectRef<Engine::Behaviour> TargetScrollrect;
-    // True from a left press on the track until its release or a drag begins.
-    bool isPointerDownAndNotDragging = false;
+    // True from a left press on the track until its release or a drag begins. The base's flag
+    // under the component's name; a copy binds it to its own base (the member initializer).
+    bool& isPointerDownAndNotDragging = m_isPointerDownAndNotDragging;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
-    bool MayDrag(const Engine::UI::PointerEvent& event) const;
-    void UpdateCachedReferences();
-    void UpdateVisuals();
-    void UpdateDrag(const Engine::UI::PointerEvent& event);
-    Engine::Routine ClickRepeat();
-
-    Engine::ObjectRef<Engine::UI::UiRect> m_HandleRect;
-    Direction m_Direction = Direction::LeftToRight;
-    // Raw value, always within 0..1.
-    float m_Value = 0.0f;
-    // Handle length as a fraction of the track.
-    float m_Size = 0.0f;
-    // Values below 2 mean continuous.
-    int m_NumberOfSteps = 0;
-    ScrollEvent m_OnValueChanged;
-    Engine::ObjectRef<Engine::UI::UiRect> m_ContainerRect;
-    // Pointer offset from the handle's centre at drag begin.
-    glm::vec2 m_Offset{0.0f};
-    Engine::UI::DrivenRectProperties m_Tracker;
-    Engine::RoutineHandle m_PointerDownRepeat;
-
-private:
-    void ClickRepeatStep();
+    // A throwing listener is logged; the event stops at it.
+    void InvokeValueChanged(float value) override;
+    void ReportRefusal(std::string_view text) const override;
 };
 
 }  // namespace UDLib::UI

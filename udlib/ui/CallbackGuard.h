@@ -12,7 +12,7 @@ namespace UDLib::UI {
 // ends in an error line naming the component and the step, and the component goes on in a
 // consistent state instead of abandoning its step half done.
 //
-//   CallbackGuard::Run("CCUiScrollbar", "onValueChanged", [&] { m_OnValueChanged.Invoke(value()); });
+//   CallbackGuard::Run("CCUiScrollbar", "onValueChanged", [&] { OnValueChanged().Invoke(value); });
 class CallbackGuard {
 public:
     CallbackGuard() = delete;
