@@ -12,8 +12,6 @@
 #include <string>
 
 #include "cslib/utility/CDebugOut.h"
-#include "engine/core/Application.h"
-#include "udlib/utility/CDebugOut.h"
 #include "launcher/manifest/CLRManifest.h"
 #include "launcher/manifest/CLRTempManifest.h"
 
@@ -34,10 +32,7 @@ const std::string& Folder()
             std::filesystem::temp_directory_path() / ("manifest-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         CSLib::Utility::CDebugOut::SetCurDirectory((path / "log").string());
-        // The launcher log makes the engine-side output, which installs itself as the core
-        // default; made first, it is replaced by the silent one for good.
-        Engine::Application::SetPersistentDataPath(path.string());
-        (void)UDLib::Utility::CDebugOut::Default();
+        // Without the launcher the manifest code's error lines go to the core output: silenced.
         CSLib::Utility::CDebugOut::SetDefault(std::make_shared<SilentLog>());
         return path.string();
     }();

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "launcher/boot/CLRBuildSettings.h"
 #include "launcher/boot/CLRPlatformPaths.h"
+#include "launcher/manifest/CLRManifest.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Paths {
           TempAudioWakeManifestPath(InP(p, "tempWakeAudioManifest.txt")),
           PersistAudioForceManifestPath(InP(p, "ForceAudioManifest.txt")),
           TempAudioForceManifestPath(InP(p, "tempForceAudioManifest.txt")),
-          DefaultManifestName("ResourceManifest_hash.txt"),
+          DefaultManifestName(CLRManifest::DEFAULT_NAME),
           ForceAudioManifestName("ForceAudioManifest.txt"),
           APP_CONFIG_NAME("AppConfig.txt"),
           PackageAppConfigPath(c + "AppConfig.txt"),

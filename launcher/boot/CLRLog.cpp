@@ -5,6 +5,7 @@
 
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/Format.h"
+#include "launcher/manifest/CLRManifestLog.h"
 #include "udlib/utility/CDebugOut.h"
 
 namespace {
@@ -27,6 +28,19 @@ void Deliver(clrLogType type, Engine::LogType engineType, const std::string& tex
     coreCall(CSLib::Utility::Value(text));
     CLRLog::isInCustomLog = false;
 }
+
+// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
+void ManifestLine(CLRManifestLog::Level level, const std::string& text)
+{
+    if (level == CLRManifestLog::Level::Error) {
+        CLRLog::Error(clrLogType::AA_Other, "{0}", {text});
+    } else {
+        CLRLog::Warning(clrLogType::AA_Other, "{0}", {text});
+    }
+}
+
+// Set as the launcher library is loaded, before any of its code reads a manifest.
+const bool manifestLinesToLog = (CLRManifestLog::SetSink(&ManifestLine), true);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Routine.h"
+#include "launcher/crypto/CLRCodeSignature.h"
 
 namespace Engine {
 class AssetBundle;
@@ -37,8 +38,7 @@ public:
     static constexpr std::string_view kGameAssemblyFile = "Assembly-CSharp.dll.bytes.dat";
     static constexpr std::string_view kFixedUIBundleFile = "prefabs.dat";
     static constexpr std::string_view kMainBundleFile = "main.dat";
-    // A game module's detached signature: its lower-case name followed by this.
-    static constexpr std::string_view kSignatureSuffix = ".sig";
+    static constexpr std::string_view kSignatureSuffix = CLRCodeSignature::kSignatureSuffix;
 
     // Kept for the rest of the process.
     static std::shared_ptr<Engine::AssetBundle> fixeduiAB;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Detached Ed25519 signatures over a hot-update file's bytes as stored (encrypted), so nothing
@@ -17,6 +18,8 @@
 class CLRCodeSignature {
 public:
     static constexpr std::size_t kSignatureSize = 64;
+    // A game module's detached signature file: its lower-case name followed by this.
+    static constexpr std::string_view kSignatureSuffix = ".sig";
 
     struct KeyPair {
         std::string privateKeyPem;

@@ -9,6 +9,7 @@
 
 #include "engine/net/DownloadHandler.h"
 #include "launcher/download/CLRFileWriter.h"
+#include "launcher/manifest/CLRManifest.h"
 
 // Streams the body of one web request into a file, so that a large file never sits in memory.
 // The body goes to "<localFilePath>.clrpart", never to the target itself: the installed file
@@ -31,7 +32,7 @@
 // fails the transfer.
 class CLRDownloadHandlerFile : public Engine::DownloadHandler {
 public:
-    static constexpr std::string_view PART_SUFFIX = ".clrpart";
+    static constexpr std::string_view PART_SUFFIX = CLRManifest::PART_SUFFIX;
     static constexpr std::size_t WRITE_BUFFER_SIZE = 256 * 1024;
     // A rest this small is written on the calling thread when nothing else is queued.
     static constexpr std::size_t INLINE_WRITE_LIMIT = 64 * 1024;

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
-#include "launcher/boot/CLRLog.h"
 #include "launcher/manifest/CLRManifestFile.h"
 #include "launcher/manifest/CLRManifestLines.h"
+#include "launcher/manifest/CLRManifestLog.h"
 
 namespace {
 
-// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
-void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
+void LogError(const std::string& text) { CLRManifestLog::Error(text); }
 
 CLRManifestRead Failed(std::string error)
 {

@@ -24,11 +24,16 @@ struct CLRManifestRead {
 // Reading: lines with other than four fields are skipped silently; the first line of a name
 // wins; a size that is not a non-negative decimal integer (blanks around it allowed) fails the
 // whole read. A line whose name could leave its folder (absolute, a ".." segment, a backslash,
-// a NUL, a drive prefix, empty, or the download handler's part-file suffix) or that is not
+// a NUL, a drive prefix, empty, or the part-file suffix) or that is not
 // UTF-8 is dropped with an error line: such a record is never downloaded, kept or deleted.
 class CLRManifest {
 public:
     CLRManifest() = delete;
+
+    // A file being downloaded is "<name>.clrpart" until verified; no manifest names one.
+    static constexpr std::string_view PART_SUFFIX = ".clrpart";
+    // The manifest of a published version, in its folder on the server and in P.
+    static constexpr std::string_view DEFAULT_NAME = "ResourceManifest_hash.txt";
 
     // A local file; lines end at LF, CR LF or CR. A missing file reads as empty.
     static CLRManifestRead ParseManifest(const std::string& manifestPath);

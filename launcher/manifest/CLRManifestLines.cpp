@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "cslib/utility/Utf8.h"
-#include "launcher/download/CLRDownloadHandlerFile.h"
+#include "launcher/manifest/CLRManifest.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
         return false;
     }
     // A download in flight writes "<name>.clrpart"; a record of that name would be overwritten.
-    if (name.ends_with(CLRDownloadHandlerFile::PART_SUFFIX)) {
+    if (name.ends_with(CLRManifest::PART_SUFFIX)) {
         return false;
     }
     // One pass, eight bytes at a time: only a word holding a '.', a backslash or a NUL is looked

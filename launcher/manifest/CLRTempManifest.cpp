@@ -2,15 +2,14 @@
 
 #include <optional>
 
-#include "launcher/boot/CLRLog.h"
 #include "cslib/utility/EnumNames.h"
 #include "launcher/manifest/CLRManifestFile.h"
 #include "launcher/manifest/CLRManifestLines.h"
+#include "launcher/manifest/CLRManifestLog.h"
 
 namespace {
 
-// Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
-void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
+void LogError(const std::string& text) { CLRManifestLog::Error(text); }
 
 bool Report(const std::string& text, std::string* whyNot)
 {
@@ -38,7 +37,7 @@ CLRManifestRead CLRTempManifest::ParseTempManifest(const std::string& tempManife
     CLRManifestLines::ForEachLine(*text, false, [&](std::string_view line, std::size_t number, bool terminated) {
         const std::string where = tempManifestPath + " 第" + std::to_string(number) + "行";
         if (!terminated) {
-            CLRLog::Warning(clrLogType::AA_Other, "{0}", {"热更新> 下载记录最后一行未写完，已忽略：" + where});
+            CLRManifestLog::Warning("热更新> 下载记录最后一行未写完，已忽略：" + where);
             return true;
         }
         std::string_view fields[CLRManifestLines::MAX_FIELDS];

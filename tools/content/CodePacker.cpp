@@ -8,7 +8,6 @@
 #include "launcher/crypto/AESHelper.h"
 #include "launcher/crypto/CLRCodeSignature.h"
 #include "launcher/manifest/CLRText.h"
-#include "launcher/boot/LoadDll.h"
 #include "tools/content/FileIo.h"
 #include "tools/content/OutputGuard.h"
 #include "tools/content/SourceFiles.h"
@@ -51,14 +50,14 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
                                 "; write the packed files to another folder");
         }
         const std::string name = CLRText::LowerAscii(input.filename().string());
-        if (const std::string refused = WhyNameRefused(name); !refused.empty() || name.ends_with(LoadDll::kSignatureSuffix)) {
+        if (const std::string refused = WhyNameRefused(name); !refused.empty() || name.ends_with(CLRCodeSignature::kSignatureSuffix)) {
             return Result::Fail("refused the input name \"" + name + "\": " +
                                 (refused.empty() ? std::string("it would be taken for a signature") : refused));
         }
         if (!names.insert(name).second) {
             return Result::Fail("two inputs are both named \"" + name + "\" in lower case");
         }
-        for (const std::string& target : {name, name + std::string(LoadDll::kSignatureSuffix)}) {
+        for (const std::string& target : {name, name + std::string(CLRCodeSignature::kSignatureSuffix)}) {
             const fs::path place = options.outDir / target;
             if (fs::is_directory(place, ec)) {
                 return Result::Fail(place.string() + " is a folder; the packed file or its signature goes there");
@@ -98,7 +97,7 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
             return abandon("cannot sign " + options.inputs[index].string() + ": " + why);
         }
         const fs::path target = options.outDir / outNames[index];
-        const fs::path sigTarget = options.outDir / (outNames[index] + std::string(LoadDll::kSignatureSuffix));
+        const fs::path sigTarget = options.outDir / (outNames[index] + std::string(CLRCodeSignature::kSignatureSuffix));
         for (const auto& [bytes, path] : {std::pair{&*cipher, target}, std::pair{&*signature, sigTarget}}) {
             std::optional<std::string> temp =
                 CSLib::Utility::AtomicFile::WriteBeside(path, AsText(*bytes), why, OutputWrite(0644));

@@ -6,7 +6,6 @@
 
 #include "cslib/security/CMd5.h"
 #include "cslib/utility/AtomicFile.h"
-#include "launcher/boot/CLRConsts.h"
 #include "launcher/manifest/CLRManifest.h"
 #include "launcher/manifest/CLRText.h"
 #include "tools/content/FileIo.h"
@@ -53,7 +52,7 @@ Result ReadManifest(const fs::path& path, CLRAssetDictionary& assets)
 bool HoldsSameContent(const fs::path& folder, const std::string& manifestText, const std::vector<Planned>& plan)
 {
     std::string why;
-    std::optional<std::string> existing = ReadFileText(folder / CLRConsts::DefaultManifestName(), why);
+    std::optional<std::string> existing = ReadFileText(folder / CLRManifest::DEFAULT_NAME, why);
     if (!existing || *existing != manifestText) {
         return false;
     }
@@ -101,7 +100,7 @@ Result ListNamed(const PublishOptions& options, std::vector<SourceFile>& files)
         if (IsHotUpdateKind(options.kind)) {
             file.name = CLRText::LowerAscii(file.name);
         }
-        if (CLRText::LowerAscii(file.name) == CLRText::LowerAscii(CLRConsts::DefaultManifestName())) {
+        if (CLRText::LowerAscii(file.name) == CLRText::LowerAscii(CLRManifest::DEFAULT_NAME)) {
             return Result::Fail("the source holds a file named " + file.name + ", the name of the manifest");
         }
         if (auto [at, added] = seen.emplace(file.name, original); !added) {
@@ -275,7 +274,7 @@ Result Publish(const PublishOptions& options, PublishReport* report)
         }
     }
     std::string why;
-    if (!CSLib::Utility::AtomicFile::Write(staging.Path() / CLRConsts::DefaultManifestName(), manifestText, why,
+    if (!CSLib::Utility::AtomicFile::Write(staging.Path() / CLRManifest::DEFAULT_NAME, manifestText, why,
                                              OutputWrite(0644))) {
         return abandon(Result::Fail(why));
     }

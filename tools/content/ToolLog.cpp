@@ -7,7 +7,6 @@
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/ConsoleLog.h"
-#include "udlib/utility/CDebugOut.h"
 
 namespace PelagoContent {
 
@@ -44,9 +43,6 @@ void OnEngineMessage(const std::string& text, const std::string&, Engine::LogTyp
 void InstallToolLog()
 {
     Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(&OnEngineMessage));
-    // The launcher's log asks the engine-side output for its level, and that output makes itself
-    // the core default when first made: make it first, then put this one in its place.
-    UDLib::Utility::CDebugOut::Default();
     CSLib::Utility::CDebugOut::SetDefault(std::make_shared<StderrOut>());
 }
 

@@ -2,7 +2,7 @@
 
 namespace PelagoContent {
 
-// Sends the core and launcher log lines (a manifest line dropped as unsafe, ...) to standard
+// Sends the core log lines (a manifest line dropped as unsafe, ...) to standard
 // error as "warning: ..." / "error: ...", instead of log files in the working directory; of the
 // engine console only warnings are shown.
 //

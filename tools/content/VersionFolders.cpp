@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "launcher/boot/CLRConsts.h"
+#include "launcher/manifest/CLRManifest.h"
 
 namespace PelagoContent {
 
@@ -66,7 +66,7 @@ fs::path VersionFolders::FolderOf(const fs::path& kindDir, std::string_view vers
 
 fs::path VersionFolders::ManifestOf(const fs::path& kindDir, std::string_view version)
 {
-    return FolderOf(kindDir, version) / CLRConsts::DefaultManifestName();
+    return FolderOf(kindDir, version) / CLRManifest::DEFAULT_NAME;
 }
 
 std::vector<std::string> VersionFolders::Published(const fs::path& kindDir)
