@@ -37,11 +37,11 @@ int PlayerSession::Run()
         status = PlayerExit::kPackage;
     } else {
         // Subscribed after the start scene is in, so the next scene loaded is the game's.
-        Engine::SceneManager::Get().SceneLoaded() += Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
+        Engine::SceneManager::Instance().SceneLoaded() += Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
         m_framesRun = loop.RunUntilQuit(m_options.frames);
         m_terminal.Finish();
         status = ExitStatus();
-        Engine::SceneManager::Get().SceneLoaded() -= Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
+        Engine::SceneManager::Instance().SceneLoaded() -= Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
     }
 
     Engine::WebRequestManager::Shutdown();

@@ -170,7 +170,7 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
     Engine::Application::SetIdentifier(appId);
     Engine::Application::SetVersion(package->VersionText());
     Engine::Application::SetHeadless(options.headless);
-    Engine::StoredSettings::Shared().SetFilePath(setup.settingsFile);
+    Engine::StoredSettings::Instance().SetFilePath(setup.settingsFile);
     // The engine-side output becomes the core log's default now that P is known: its lines reach
     // the engine console (standard error) and its files go to P/Log.
     (void)UDLib::Utility::CDebugOut::Default();

@@ -21,7 +21,7 @@ SceneManager::SceneManager() : m_active(MakeLoadedScene("Untitled")), m_survivor
 
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::Get()
+SceneManager& SceneManager::Instance()
 {
     return PlayerLoop::Instance().Scenes();
 }

@@ -17,7 +17,7 @@ class SceneObject;
 // Replacing the active scene (single mode) destroys its objects, except those that survive, then
 // loads the new one.
 //
-//   Engine::SceneManager::Get().LoadScene("Main", [](Engine::Scene& scene) { scene.CreateObject("Camera"); });
+//   Engine::SceneManager::Instance().LoadScene("Main", [](Engine::Scene& scene) { scene.CreateObject("Camera"); });
 //
 // LoadScene asks for the replacement; inside a frame it happens at the deferred-destruction stage
 // (so the frame that asked finishes on the old scene), outside a frame at once. The replacement
@@ -31,7 +31,7 @@ public:
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    static SceneManager& Get();
+    static SceneManager& Instance();
 
     Scene& ActiveScene() { return *m_active; }
     Scene& SurvivorScene() { return *m_survivors; }

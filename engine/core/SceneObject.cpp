@@ -68,7 +68,7 @@ SceneObject::~SceneObject()
 
 SceneObject& SceneObject::Create(std::string name)
 {
-    return SceneManager::Get().ActiveScene().CreateObject(std::move(name));
+    return SceneManager::Instance().ActiveScene().CreateObject(std::move(name));
 }
 
 SceneObject* SceneObject::Find(std::string_view nameOrPath)
@@ -78,7 +78,7 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath)
     }
     std::string_view path = nameOrPath.front() == '/' ? nameOrPath.substr(1) : nameOrPath;
     std::size_t slash = path.find('/');
-    for (Scene* scene : SceneManager::Get().LoadedScenes()) {
+    for (Scene* scene : SceneManager::Instance().LoadedScenes()) {
         for (SceneObject* root : scene->RootObjects()) {
             if (slash == std::string_view::npos) {
                 if (SceneObject* found = FindActiveByName(*root, path)) {
@@ -135,7 +135,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
     if (parent != nullptr) {
         return parent->AddChild(std::move(copy));
     }
-    return &SceneManager::Get().ActiveScene().AddRoot(std::move(copy));
+    return &SceneManager::Instance().ActiveScene().AddRoot(std::move(copy));
 }
 
 std::unique_ptr<SceneObject> SceneObject::CloneTree(CloneMap& map) const
@@ -485,7 +485,7 @@ void SceneObject::DestroyImmediate()
 
 void SceneObject::SurviveSceneLoads()
 {
-    SceneManager::Get().KeepAcrossLoads(*this);
+    SceneManager::Instance().KeepAcrossLoads(*this);
 }
 
 }  // namespace Engine

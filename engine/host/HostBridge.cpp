@@ -40,7 +40,7 @@ HostBridge& HostBridge::Instance()
     // Never destroyed: host threads may still call while the process exits.
     static HostBridge* instance = new HostBridge();
     // The in-process host side registers its classes once, on the bridge's first use.
-    static const bool installed = (HostSide::Get().Install(*instance), true);
+    static const bool installed = (HostSide::Instance().Install(*instance), true);
     (void)installed;
     return *instance;
 }

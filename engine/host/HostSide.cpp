@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-HostSide& HostSide::Get()
+HostSide& HostSide::Instance()
 {
     // Never destroyed: the host's classes hold it, and host threads may call them at exit.
     static HostSide* instance = new HostSide();

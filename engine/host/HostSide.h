@@ -17,12 +17,12 @@ class HostBridge;
 // device test tool, registered with the host bridge under the class names of the settings. The
 // settings come from the file named by PELAGO_HOST_SETTINGS; tests configure and script it.
 //
-//   Engine::HostSide& host = Engine::HostSide::Get();
+//   Engine::HostSide& host = Engine::HostSide::Instance();
 //   host.Configure(settings);                      // registers the classes anew, forgets calls
 //   host.Activity().SetPrivacyAccepted(false);
 class HostSide {
 public:
-    static HostSide& Get();
+    static HostSide& Instance();
 
     HostSide(const HostSide&) = delete;
     HostSide& operator=(const HostSide&) = delete;

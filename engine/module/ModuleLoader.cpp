@@ -176,7 +176,7 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
 
     ModuleContext context;
     context.moduleName = name;
-    context.components = &ComponentRegistry::Shared();
+    context.components = &ComponentRegistry::Instance();
     // The registration may call back into the engine (and the registry may log): not under the lock.
     const std::size_t index = state.modules.size();
     state.modules.push_back(std::move(record));

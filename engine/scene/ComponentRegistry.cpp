@@ -5,7 +5,7 @@
 namespace Engine {
 
 
-ComponentRegistry& ComponentRegistry::Shared()
+ComponentRegistry& ComponentRegistry::Instance()
 {
     // Never destroyed: the setters of a module's types live in the module's code, which stays
     // loaded until the process ends.

@@ -18,10 +18,10 @@
 namespace Engine {
 
 // Component types by the names documents use, each with a factory and named field setters.
-// The engine registers its own types once (Shared() does it on first use); a hot-update module
+// The engine registers its own types once (Instance() does it on first use); a hot-update module
 // registers its types through the same registry when it is loaded.
 //
-//   Engine::ComponentRegistry::Shared().Register<Mover>("Mover")
+//   Engine::ComponentRegistry::Instance().Register<Mover>("Mover")
 //       .Field("speed", &Mover::speed).Field("target", &Mover::target).Field("size", &Mover::SetSize);
 //
 // Registering a name again replaces the earlier type (a module loaded again), with a warning.
@@ -103,7 +103,7 @@ public:
     ComponentRegistry& operator=(const ComponentRegistry&) = delete;
 
     // The process-wide registry, with the engine's own types registered.
-    static ComponentRegistry& Shared();
+    static ComponentRegistry& Instance();
 
     template <typename T>
         requires(std::is_base_of_v<Component, T> && !std::is_base_of_v<Transform, T> &&
@@ -128,7 +128,7 @@ public:
     const TypeEntry* Find(std::string_view typeName) const;
     std::vector<std::string> TypeNames() const;
 
-    // Registers the engine's own component types (Transform); Shared() has done it.
+    // Registers the engine's own component types (Transform); Instance() has done it.
     void RegisterEngineTypes();
 
 private:

@@ -59,7 +59,7 @@ std::unique_ptr<Scene> SceneDocument::TakeScene(const std::string& fallbackName)
 
 DocumentBuild::DocumentBuild(const DocumentContext& context, SceneDocument& result)
     : m_context(context),
-      m_registry(context.registry != nullptr ? *context.registry : ComponentRegistry::Shared()),
+      m_registry(context.registry != nullptr ? *context.registry : ComponentRegistry::Instance()),
       m_result(result)
 {
 }

@@ -32,7 +32,7 @@ struct DocumentLimits {
 // and where its named assets (sprites, texts) are found.
 struct DocumentContext {
     std::string source = "document";
-    const ComponentRegistry* registry = nullptr;  // null: ComponentRegistry::Shared()
+    const ComponentRegistry* registry = nullptr;  // null: ComponentRegistry::Instance()
     std::function<std::optional<Sprite>(std::string_view)> sprites;
     std::function<std::optional<TextAsset>(std::string_view)> texts;
     DocumentLimits limits;

@@ -58,7 +58,7 @@ bool SceneLoadOperation::Step()
 
 void SceneLoadOperation::Finish()
 {
-    SceneManager::Get().ReplaceActiveScene(std::move(m_scene));
+    SceneManager::Instance().ReplaceActiveScene(std::move(m_scene));
     m_phase = Phase::Done;
     m_progress = 1.0f;
     RaiseCompleted();

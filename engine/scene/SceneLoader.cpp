@@ -88,7 +88,7 @@ bool SceneLoader::LoadScene(std::string_view scenePath)
     if (!scene) {
         return false;
     }
-    SceneManager::Get().LoadScene(std::move(scene));
+    SceneManager::Instance().LoadScene(std::move(scene));
     return true;
 }
 

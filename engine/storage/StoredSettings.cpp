@@ -98,7 +98,7 @@ std::string HomeFolder()
 
 StoredSettings::StoredSettings(std::string filePath) : m_filePath(std::move(filePath)) {}
 
-StoredSettings& StoredSettings::Shared()
+StoredSettings& StoredSettings::Instance()
 {
     // Never destroyed: late writers at exit must not find it gone.
     static StoredSettings* shared = [] {

@@ -13,7 +13,7 @@ namespace Engine {
 // Stored player settings: integers, floats and texts by key, kept in one file outside the
 // persistent data directory, so wiping that directory loses no setting.
 //
-//   Engine::StoredSettings& settings = Engine::StoredSettings::Shared();
+//   Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
 //   settings.SetInt("ConfirmDownload", 2);
 //   settings.Save();
 //
@@ -33,7 +33,7 @@ public:
 
     // The process-wide settings the launcher and the game share. Its file is DefaultPath() of the
     // current package's application identifier until the player sets another with SetFilePath.
-    static StoredSettings& Shared();
+    static StoredSettings& Instance();
     // $XDG_CONFIG_HOME (or ~/.config) + "/pelago/<applicationId>/settings.json".
     static std::string DefaultPath(std::string_view applicationId);
 

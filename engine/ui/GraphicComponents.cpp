@@ -66,7 +66,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    GraphicComponents::Register(ComponentRegistry::Shared());
+    GraphicComponents::Register(ComponentRegistry::Instance());
     return true;
 }();
 

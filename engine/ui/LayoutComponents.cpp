@@ -125,7 +125,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    LayoutComponents::Register(ComponentRegistry::Shared());
+    LayoutComponents::Register(ComponentRegistry::Instance());
     return true;
 }();
 

@@ -80,7 +80,7 @@ namespace {
 
 // Scene documents may name these types as soon as the engine library is loaded.
 const bool kRegistered = [] {
-    ScrollControlComponents::Register(ComponentRegistry::Shared());
+    ScrollControlComponents::Register(ComponentRegistry::Instance());
     return true;
 }();
 

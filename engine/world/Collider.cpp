@@ -9,7 +9,7 @@ namespace Engine {
 Collider::~Collider()
 {
     // Normally OnDisable has removed it already; this covers a collider freed without its steps.
-    PhysicsWorld::Get().RemoveCollider(*this);
+    PhysicsWorld::Instance().RemoveCollider(*this);
 }
 
 RigidBody* Collider::AttachedRigidBody() const
@@ -24,12 +24,12 @@ RigidBody* Collider::AttachedRigidBody() const
 
 void Collider::OnEnable()
 {
-    PhysicsWorld::Get().AddCollider(*this);
+    PhysicsWorld::Instance().AddCollider(*this);
 }
 
 void Collider::OnDisable()
 {
-    PhysicsWorld::Get().RemoveCollider(*this);
+    PhysicsWorld::Instance().RemoveCollider(*this);
 }
 
 }  // namespace Engine

@@ -11,7 +11,7 @@
 
 namespace Engine {
 
-PhysicsWorld& PhysicsWorld::Get()
+PhysicsWorld& PhysicsWorld::Instance()
 {
     // Never destroyed, like the player loop: bodies freed at process exit still find it.
     static PhysicsWorld* world = new PhysicsWorld();

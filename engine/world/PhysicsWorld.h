@@ -21,12 +21,12 @@ class RigidBody;
 // frame (after the step's FixedUpdate calls, Time::FixedDeltaTime() long) it moves the bodies;
 // ray casts ask the colliders.
 //
-//   if (auto hit = Engine::PhysicsWorld::Get().RayCast(position, glm::vec3(0, -1, 0), 100.0f)) {
+//   if (auto hit = Engine::PhysicsWorld::Instance().RayCast(position, glm::vec3(0, -1, 0), 100.0f)) {
 //       position.y = hit->point.y;
 //   }
 class PhysicsWorld {
 public:
-    static PhysicsWorld& Get();
+    static PhysicsWorld& Instance();
 
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;

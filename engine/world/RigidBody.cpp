@@ -39,7 +39,7 @@ bool AcceptScalar(float value, bool mayBeZero, const char* what)
 
 RigidBody::~RigidBody()
 {
-    PhysicsWorld::Get().RemoveBody(*this);
+    PhysicsWorld::Instance().RemoveBody(*this);
 }
 
 void RigidBody::SetMass(float mass)
@@ -173,12 +173,12 @@ void RigidBody::Integrate(float seconds, const glm::vec3& gravity)
 
 void RigidBody::OnEnable()
 {
-    PhysicsWorld::Get().AddBody(*this);
+    PhysicsWorld::Instance().AddBody(*this);
 }
 
 void RigidBody::OnDisable()
 {
-    PhysicsWorld::Get().RemoveBody(*this);
+    PhysicsWorld::Instance().RemoveBody(*this);
 }
 
 }  // namespace Engine

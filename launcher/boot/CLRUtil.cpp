@@ -278,7 +278,7 @@ bool CLRUtil::CanSeeByCamera(const SceneObject* go, const Engine::Camera* cam)
 
 glm::vec3 CLRUtil::RaycastGround(glm::vec3 position)
 {
-    if (auto hit = Engine::PhysicsWorld::Get().RayCast(position, glm::vec3(0.0f, -1.0f, 0.0f), 100.0f)) {
+    if (auto hit = Engine::PhysicsWorld::Instance().RayCast(position, glm::vec3(0.0f, -1.0f, 0.0f), 100.0f)) {
         position.y = hit->point.y;
     }
     return position;

@@ -77,7 +77,7 @@ namespace {
 
 // Scene documents name the type as soon as the library is loaded.
 const bool kRegistered = [] {
-    Engine::ComponentRegistry::Shared().Register<ConsoleToSceen>("ConsoleToSceen").Field("fontSize", &ConsoleToSceen::fontSize);
+    Engine::ComponentRegistry::Instance().Register<ConsoleToSceen>("ConsoleToSceen").Field("fontSize", &ConsoleToSceen::fontSize);
     return true;
 }();
 

@@ -11,7 +11,7 @@ namespace {
 // The start scene's document names the launcher's behaviours as soon as the library is loaded;
 // every editor-set field of the loading screen goes by its own name.
 const bool kRegistered = [] {
-    Engine::ComponentRegistry& registry = Engine::ComponentRegistry::Shared();
+    Engine::ComponentRegistry& registry = Engine::ComponentRegistry::Instance();
     registry.Register<CLRClient>("CLRClient");
     registry.Register<LoadDll>("LoadDll");
     registry.Register<LoadingUI>("LoadingUI")

@@ -254,7 +254,7 @@ std::string CLRUpdateMgr::GetRemoteRoot()
 
 void CLRUpdateMgr::ChangeCDN()
 {
-    Engine::StoredSettings& settings = Engine::StoredSettings::Shared();
+    Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     if (s_SelectedCDN == CLRConsts::serverCdn()) {
         Engine::ConsoleLog::Info("热更新> 更新开始， 线路2");
         settings.SetInt(kConfirmDownloadKey, 2);

@@ -119,7 +119,7 @@ void CLRUpdateMgr::StartUpdate()
     if (!mAssetDownloader) {
         return;
     }
-    Engine::StoredSettings& settings = Engine::StoredSettings::Shared();
+    Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     settings.SetInt(kConfirmDownloadKey, 1);
     s_SelectedCDN = CLRConsts::serverCdn();
     settings.Save();
@@ -162,7 +162,7 @@ void CLRUpdateMgr::CompleteUpdate(bool downloaded)
         return;
     }
     m_completed = true;
-    Engine::StoredSettings& settings = Engine::StoredSettings::Shared();
+    Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     settings.DeleteKey(kConfirmDownloadKey);
     settings.Save();
     CLRAppConfigData& local = CLRConfig::LocalAppConfigData();

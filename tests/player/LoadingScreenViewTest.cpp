@@ -145,7 +145,7 @@ TEST_F(LoadingScreenViewTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
     ASSERT_TRUE(scene);
     // Without the loader nothing but the screen runs, so only this test opens dialogs.
     const_cast<SceneObject*>(Root(*scene, "LoadDll"))->SetName("LoadDll (left out)");
-    Engine::SceneManager::Get().ReplaceActiveScene(std::move(scene));
+    Engine::SceneManager::Instance().ReplaceActiveScene(std::move(scene));
     Engine::PlayerLoop::Instance().RunFrames(2);
     LoadingUI* screen = LoadingUI::Instance();
     ASSERT_NE(screen, nullptr);

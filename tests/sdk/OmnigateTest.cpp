@@ -95,7 +95,7 @@ TEST_F(OmnigateTest, AFailingInitIsReportedToTheHandlerAndLeavesTheBridgeUniniti
     // The adapter object made earlier belongs to a class the host no longer has.
     Engine::HostSettings moved;
     moved.sdkAdapterClass = "my.MovedAdapter";
-    Engine::HostSide::Get().Configure(moved);
+    Engine::HostSide::Instance().Configure(moved);
     auto handler = std::make_shared<RecordingCallBack>();
 
     Omnigate::getInstance().Init("SdkGateway", handler);
@@ -185,7 +185,7 @@ TEST_F(OmnigateTest, ACallTheHostRefusesIsAnErrorLineAndTheSafeAnswer)
     omnigate.ForbidMoudle("push");
     EXPECT_EQ(Lines(Engine::LogType::Error, "failed, answered as without the SDK").size(), 7U);
     EXPECT_EQ(Lines(Engine::LogType::Error, "invokeInt tools.getVersionCode").size(), 1U);
-    Engine::HostSide::Get().Configure(Engine::HostSettings());
+    Engine::HostSide::Instance().Configure(Engine::HostSettings());
 }
 
 TEST_F(OmnigateTest, OffAndroidEveryCallIsSilentAndTypedCallsAnswerTheDefaults)
@@ -223,7 +223,7 @@ TEST_F(OmnigateTest, TheAdapterClassComesFromThePackagesBuildSettings)
     EXPECT_EQ(OmnigateCallAndroid::AdapterClassName(), "pelago.host.SdkAdapter");
     Engine::HostSettings settings;
     settings.sdkAdapterClass = "com.example.sdk.Bridge";
-    Engine::HostSide::Get().Configure(settings);
+    Engine::HostSide::Instance().Configure(settings);
     Engine::ApplicationPackage::SetCurrent(PackageWith(R"({"sdkAdapterClass":"com.example.sdk.Bridge"})"));
     OmnigateCallAndroid::getInstance().Reset();
     ASSERT_NE(OmnigateCallAndroid::getInstance().curActivity(), nullptr);

@@ -80,7 +80,7 @@ TEST_F(RenderTimingTest, TheProbeIsUnsupportedAndSwitchesItselfOff)
     EXPECT_EQ(probe.RoutineCount(), 0u);
 
     const Engine::ObjectRef<RenderTiming> kept(probe);
-    Engine::SceneManager::Get().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
+    Engine::SceneManager::Instance().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
     PlayerLoop::Instance().RunFrames(1);
     EXPECT_NE(kept.Get(), nullptr) << "the probe survives scene loads";
 

@@ -50,7 +50,7 @@ protected:
         SwitchProfilerOff();
         PlayerLoop::Instance().Reset();
         PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
-        HostSide::Get().Configure(Engine::HostSettings());
+        HostSide::Instance().Configure(Engine::HostSettings());
         std::string pattern = (fs::temp_directory_path() / "gateway-test-XXXXXX").string();
         m_dir = mkdtemp(pattern.data());
         ConsoleLog::MessageLogged() += m_capture;
@@ -62,7 +62,7 @@ protected:
         ConsoleLog::DeliverPending();
         ConsoleLog::MessageLogged() -= m_capture;
         SwitchProfilerOff();
-        HostSide::Get().Reset();
+        HostSide::Instance().Reset();
         fs::remove_all(m_dir);
     }
 
@@ -78,7 +78,7 @@ protected:
         std::exception_ptr failure;
         std::thread tool([&] {
             try {
-                answer = HostSide::Get().TestTool().Fire(method, args);
+                answer = HostSide::Instance().TestTool().Fire(method, args);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -132,7 +132,7 @@ protected:
 TEST_F(TarnDeepGateWayTest, CreationRegistersWithTheToolAndSurvivesSceneLoads)
 {
     TarnDeepGateWay& gate = CreateGateway();
-    Engine::HostTestTool& tool = HostSide::Get().TestTool();
+    Engine::HostTestTool& tool = HostSide::Instance().TestTool();
 
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &gate);
     EXPECT_GE(IndexOfLine("================TarnDeepTest TarnDeepGateWay====================="), 0);
@@ -149,7 +149,7 @@ TEST_F(TarnDeepGateWayTest, CreationRegistersWithTheToolAndSurvivesSceneLoads)
     EXPECT_FALSE(gate.isTesting());
 
     const Engine::ObjectRef<TarnDeepGateWay> kept(gate);
-    Engine::SceneManager::Get().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
+    Engine::SceneManager::Instance().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
     PlayerLoop::Instance().RunFrames(2);
     ASSERT_NE(kept.Get(), nullptr) << "the gateway's object survives the scene load";
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), kept.Get());
@@ -184,7 +184,7 @@ TEST_F(TarnDeepGateWayTest, TestRunWritesNumberedFilesOf298Frames)
     EXPECT_FALSE(Profiler::Running());
     EXPECT_FALSE(Profiler::BinaryLogging());
     EXPECT_EQ(Profiler::LogPath(), "");
-    EXPECT_EQ(HostSide::Get().TestTool().ExitMessages(), 1);
+    EXPECT_EQ(HostSide::Instance().TestTool().ExitMessages(), 1);
 
     ASSERT_EQ(LogFiles(dir), (std::vector<std::string>{"profilerlog_0", "profilerlog_1", "profilerlog_2"}));
     const std::size_t expectedCounts[] = {298, 298, 5};
@@ -270,7 +270,7 @@ TEST_F(TarnDeepGateWayTest, StartDuringATestWaitsForItsEndAndKeepsItsFilesApart)
     EXPECT_EQ(ReadLog(first + "/profilerlog_0").samples.size() + ReadLog(first + "/profilerlog_1").samples.size(),
               9u + TarnDeepGateWay::MAX_INDEX);
     EXPECT_EQ(ReadLog(second + "/profilerlog_0").samples.size(), 4u);
-    EXPECT_EQ(HostSide::Get().TestTool().ExitMessages(), 2);
+    EXPECT_EQ(HostSide::Instance().TestTool().ExitMessages(), 2);
 }
 
 TEST_F(TarnDeepGateWayTest, ASecondGatewayInALaterSceneDestroysItself)
@@ -278,18 +278,18 @@ TEST_F(TarnDeepGateWayTest, ASecondGatewayInALaterSceneDestroysItself)
     TarnDeepGateWay& first = CreateGateway();
     PlayerLoop::Instance().RunFrames(1);
     Engine::ObjectRef<TarnDeepGateWay> second;
-    Engine::SceneManager::Get().LoadScene("Later", [&second](Engine::Scene& scene) {
+    Engine::SceneManager::Instance().LoadScene("Later", [&second](Engine::Scene& scene) {
         second = &scene.CreateObject("TarnDeepTest").AddComponent<TarnDeepGateWay>();
     });
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &first);
-    EXPECT_EQ(HostSide::Get().TestTool().ListenerRegistrations(), 1) << "no second listener";
+    EXPECT_EQ(HostSide::Instance().TestTool().ListenerRegistrations(), 1) << "no second listener";
     PlayerLoop::Instance().RunFrames(1);
 
     EXPECT_EQ(second.Get(), nullptr) << "the second gateway is gone";
     ASSERT_NE(Engine::SceneObject::Find("TarnDeepTest"), nullptr);
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &first);
-    EXPECT_EQ(HostSide::Get().TestTool().ListenerRegistrations(), 1);
-    EXPECT_EQ(HostSide::Get().TestTool().ExitMessages(), 0) << "its destruction tells the tool nothing";
+    EXPECT_EQ(HostSide::Instance().TestTool().ListenerRegistrations(), 1);
+    EXPECT_EQ(HostSide::Instance().TestTool().ExitMessages(), 0) << "its destruction tells the tool nothing";
     EXPECT_EQ(IndexOfLine("=========TarnDeepTest OnDestory start==========="), -1);
 
     // The first one still serves the tool.
@@ -309,7 +309,7 @@ TEST_F(TarnDeepGateWayTest, DestructionStopsTheTestAndSendsTheExitMessageTwice)
     PlayerLoop::Instance().RunFrames(1);
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), nullptr);
     EXPECT_FALSE(Profiler::Running());
-    EXPECT_EQ(HostSide::Get().TestTool().ExitMessages(), 2);
+    EXPECT_EQ(HostSide::Instance().TestTool().ExitMessages(), 2);
     EXPECT_FALSE(ReadLog(dir + "/profilerlog_0").samples.empty());
     const std::ptrdiff_t start = IndexOfLine("=========TarnDeepTest OnDestory start===========");
     const std::ptrdiff_t end = IndexOfLine("=========TarnDeepTest OnDestory end===========");
@@ -325,7 +325,7 @@ TEST_F(TarnDeepGateWayTest, DestructionStopsTheTestAndSendsTheExitMessageTwice)
     // A new gateway may take over.
     TarnDeepGateWay& next = CreateGateway("Again");
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &next);
-    EXPECT_EQ(HostSide::Get().TestTool().ListenerRegistrations(), 2);
+    EXPECT_EQ(HostSide::Instance().TestTool().ListenerRegistrations(), 2);
 }
 
 TEST_F(TarnDeepGateWayTest, ScriptedToolRunsATestFromItsOwnThread)
@@ -333,7 +333,7 @@ TEST_F(TarnDeepGateWayTest, ScriptedToolRunsATestFromItsOwnThread)
     const std::string dir = Dir();
     Engine::HostSettings settings;
     settings.toolEvents = {{0, "onStart", {dir}}, {30, "onStop", {}}};
-    HostSide::Get().Configure(settings);
+    HostSide::Instance().Configure(settings);
     TarnDeepGateWay& gate = CreateGateway();
 
     // Frames run while the tool's thread works through its script.
@@ -344,10 +344,10 @@ TEST_F(TarnDeepGateWayTest, ScriptedToolRunsATestFromItsOwnThread)
         started = started || gate.isTesting();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    HostSide::Get().TestTool().StopEvents();
+    HostSide::Instance().TestTool().StopEvents();
     ASSERT_TRUE(started);
     EXPECT_FALSE(gate.isTesting());
-    EXPECT_EQ(HostSide::Get().TestTool().ExitMessages(), 1);
+    EXPECT_EQ(HostSide::Instance().TestTool().ExitMessages(), 1);
     ASSERT_FALSE(LogFiles(dir).empty());
     EXPECT_EQ(LogFiles(dir).front(), "profilerlog_0");
 }
@@ -356,10 +356,10 @@ TEST_F(TarnDeepGateWayTest, AHostWithoutTheToolLeavesTheGatewayRunning)
 {
     Engine::HostSettings settings;
     settings.testToolClass = "elsewhere.OtherTool";
-    HostSide::Get().Configure(settings);
+    HostSide::Instance().Configure(settings);
     TarnDeepGateWay& gate = CreateGateway();
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &gate);
-    EXPECT_EQ(HostSide::Get().TestTool().ListenerRegistrations(), 0);
+    EXPECT_EQ(HostSide::Instance().TestTool().ListenerRegistrations(), 0);
     EXPECT_GE(std::count_if(m_lines.begin(), m_lines.end(),
                             [](const std::string& line) { return line.find("pelago.host.DeviceTestTool") != std::string::npos; }),
               1)

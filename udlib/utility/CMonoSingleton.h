@@ -103,7 +103,7 @@ protected:
 private:
     static T* FindInLoadedScenes()
     {
-        for (Engine::Scene* scene : Engine::SceneManager::Get().LoadedScenes()) {
+        for (Engine::Scene* scene : Engine::SceneManager::Instance().LoadedScenes()) {
             for (Engine::SceneObject* root : scene->RootObjects()) {
                 for (T* candidate : FindAll(*root)) {
                     if (!candidate->IsDestroyed() && !candidate->Owner().IsBeingDestroyed()) {

@@ -128,7 +128,7 @@ namespace {
 
 // Scene documents name the type as soon as the library is loaded.
 const bool kRegistered = [] {
-    Engine::ComponentRegistry::Shared().Register<MbDebugOut>("MbDebugOut").Field("DebugLog", &MbDebugOut::DebugLog);
+    Engine::ComponentRegistry::Instance().Register<MbDebugOut>("MbDebugOut").Field("DebugLog", &MbDebugOut::DebugLog);
     return true;
 }();
 

@@ -21,7 +21,7 @@ namespace {
 // Scene documents name these types as soon as the library is loaded (by the player or with a
 // game module), so they are registered then, without a call every program would have to make.
 const bool kRegistered = [] {
-    SceneComponents::Register(Engine::ComponentRegistry::Shared());
+    SceneComponents::Register(Engine::ComponentRegistry::Instance());
     return true;
 }();
 

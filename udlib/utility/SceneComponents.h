@@ -8,7 +8,7 @@ namespace UDLib::Utility {
 
 // Registers the scene-placed behaviours of this library with their editor-set fields:
 // "CLoadingScene" (m_LoadingUpdate), "MbMagnetic" (gravity, rotationSpeed) and "MbGravity"
-// (m_mbMagnetic). Loading the library registers them in ComponentRegistry::Shared(); call this
+// (m_mbMagnetic). Loading the library registers them in ComponentRegistry::Instance(); call this
 // for another registry.
 //
 //   UDLib::Utility::SceneComponents::Register(myRegistry);

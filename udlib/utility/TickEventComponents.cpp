@@ -39,7 +39,7 @@ std::function<bool(MbEventMgr&, const Engine::FieldInput&, std::string&)> EventS
 // The library is loaded before any scene document is read (by the player, or as a dependency of
 // the game module), so its types are registered then.
 [[maybe_unused]] const bool registered = [] {
-    TickEventComponents::Register(Engine::ComponentRegistry::Shared());
+    TickEventComponents::Register(Engine::ComponentRegistry::Instance());
     return true;
 }();
 

@@ -9,7 +9,7 @@ namespace UDLib::Utility {
 // Registers the tick manager and the event behaviours with their editor-set fields:
 // "MbTickManager" (none), "MbEventMgr" (onStartEvent, onUpdateEvent, onClickEvent, onEnableEvent,
 // onDisableEvent, onDestroyEvent: lists of listeners, see CSceneEvent) and "MbEvent"
-// (m_eventTag). Loading the library registers them in ComponentRegistry::Shared(); call this for
+// (m_eventTag). Loading the library registers them in ComponentRegistry::Instance(); call this for
 // another registry.
 //
 //   UDLib::Utility::TickEventComponents::Register(myRegistry);

@@ -25,7 +25,7 @@ using Strings = std::vector<std::string>;
 
 class SceneManagerTest : public ::testing::Test, public EngineTest::EngineTestBase {
 protected:
-    SceneManager& m_scenes = SceneManager::Get();
+    SceneManager& m_scenes = SceneManager::Instance();
 };
 
 TEST_F(SceneManagerTest, ReplacingTheSceneDestroysItsObjectsExceptTheSurvivors)
@@ -65,8 +65,8 @@ TEST_F(SceneManagerTest, ALoadAskedForInAFrameHappensAtItsEnd)
 {
     Probe& probe = SceneObject::Create("Old").AddComponent<Probe>("old");
     probe.On("Update", [](Probe&) {
-        SceneManager::Get().LoadScene("Skipped", [](Scene& scene) { scene.CreateObject("Skipped"); });
-        SceneManager::Get().LoadScene("Next", [](Scene& scene) { scene.CreateObject("New").AddComponent<Probe>("new", false); });
+        SceneManager::Instance().LoadScene("Skipped", [](Scene& scene) { scene.CreateObject("Skipped"); });
+        SceneManager::Instance().LoadScene("Next", [](Scene& scene) { scene.CreateObject("New").AddComponent<Probe>("new", false); });
         Steps().push_back("(asked)");
     });
     PlayerLoop::Instance().RunFrame();

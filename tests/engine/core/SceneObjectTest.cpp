@@ -174,7 +174,7 @@ TEST_F(SceneObjectTest, InstantiateCopiesTheTreeAndItsComponents)
     SceneObject* atRoot = SceneObject::Instantiate(*original);
     ASSERT_NE(atRoot, nullptr);
     EXPECT_EQ(atRoot->Parent(), nullptr);
-    EXPECT_EQ(atRoot->GetScene(), &Engine::SceneManager::Get().ActiveScene());
+    EXPECT_EQ(atRoot->GetScene(), &Engine::SceneManager::Instance().ActiveScene());
 }
 
 TEST_F(SceneObjectTest, InstantiateCanKeepTheWorldPlacement)
@@ -210,7 +210,7 @@ TEST_F(SceneObjectTest, BadInputGetsASafeAnswer)
     parent.Destroy();
     PlayerLoop::Instance().RunFrame();
     EXPECT_EQ(SceneObject::Find("P"), nullptr);
-    EXPECT_EQ(Engine::SceneManager::Get().ActiveScene().RootCount(), 0u);
+    EXPECT_EQ(Engine::SceneManager::Instance().ActiveScene().RootCount(), 0u);
     (void)child;
 
     EXPECT_FALSE(detached->SetParent(nullptr)) << "a detached root is not in a scene";

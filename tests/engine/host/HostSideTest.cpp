@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        HostSide::Get().Configure(HostSettings());
+        HostSide::Instance().Configure(HostSettings());
         std::filesystem::remove(m_file);
         PlayerLoop::Instance().Reset();
     }
@@ -74,18 +74,18 @@ protected:
 
 TEST_F(HostSideTest, ThePrivacyQueryAnswersAsTheSettingsFileSays)
 {
-    HostSide::Get().Configure(FromFile(R"({"activity": {"privacyAccepted": false}})"));
+    HostSide::Instance().Configure(FromFile(R"({"activity": {"privacyAccepted": false}})"));
     EXPECT_FALSE(PrivacyPassed("pelago.host.PlayerActivity"));
 
-    HostSide::Get().Configure(FromFile(R"({"activity": {"className": "my.Activity", "privacyAccepted": true}})"));
+    HostSide::Instance().Configure(FromFile(R"({"activity": {"className": "my.Activity", "privacyAccepted": true}})"));
     EXPECT_TRUE(PrivacyPassed("my.Activity"));
     EXPECT_THROW(PrivacyPassed("pelago.host.PlayerActivity"), HostCallError) << "the old class is gone";
-    EXPECT_EQ(HostSide::Get().Activity().PrivacyQueries(), 1);
+    EXPECT_EQ(HostSide::Instance().Activity().PrivacyQueries(), 1);
 
-    HostSide::Get().Configure(FromFile(R"({"activity": {"privacyAccepted": "fail"}})"));
+    HostSide::Instance().Configure(FromFile(R"({"activity": {"privacyAccepted": "fail"}})"));
     EXPECT_THROW(PrivacyPassed("pelago.host.PlayerActivity"), HostCallError);
 
-    HostSide::Get().Activity().SetPrivacyAccepted(true);
+    HostSide::Instance().Activity().SetPrivacyAccepted(true);
     EXPECT_TRUE(PrivacyPassed("pelago.host.PlayerActivity")) << "tests script the answer";
 }
 
@@ -101,7 +101,7 @@ TEST_F(HostSideTest, ABadSettingsFileFallsBackToTheDefaults)
 
 TEST_F(HostSideTest, SdkInvokeAnswersWithScriptedCallbackMessagesToTheReceiver)
 {
-    HostSide::Get().Configure(FromFile(R"({"sdkAdapter": {"className": "my.Adapter",
+    HostSide::Instance().Configure(FromFile(R"({"sdkAdapter": {"className": "my.Adapter",
         "replies": {"platform.login": [{"code": 1, "msg": "", "data": {"token": "t-1"}}, {"code": -3, "msg": "again"}]},
         "defaultReply": {"code": 1, "msg": "ok", "data": {}},
         "answers": {"tools.getLanguage": "zh-CN", "platform.hasForum": true, "stats.count": 3, "stats.rate": 0.5}}})"));
@@ -139,7 +139,7 @@ TEST_F(HostSideTest, SdkInvokeAnswersWithScriptedCallbackMessagesToTheReceiver)
     bridge.CallStatic("my.Adapter", "setReceiveCallBack");
     bridge.CallStatic("my.Adapter", "openLog", {HostValue(true)});
     bridge.CallStatic("my.Adapter", "forbidMoudle", {HostValue("push")});
-    Engine::HostSdkAdapter& adapter = HostSide::Get().SdkAdapter();
+    Engine::HostSdkAdapter& adapter = HostSide::Instance().SdkAdapter();
     EXPECT_EQ(adapter.ReceiveCallBackCount(), 1);
     EXPECT_TRUE(adapter.LogOpen());
     EXPECT_EQ(adapter.ForbiddenModules(), std::set<std::string>{"push"});
@@ -149,7 +149,7 @@ TEST_F(HostSideTest, SdkInvokeAnswersWithScriptedCallbackMessagesToTheReceiver)
 
 TEST_F(HostSideTest, SdkCallsAreLoggedWithCredentialsMasked)
 {
-    HostSide::Get().Configure(HostSettings());
+    HostSide::Instance().Configure(HostSettings());
     std::vector<std::string> lines;
     const Engine::ConsoleLog::Handler capture(&lines, [&lines](const std::string& text, const std::string&, Engine::LogType) {
         lines.push_back(text);
@@ -161,13 +161,13 @@ TEST_F(HostSideTest, SdkCallsAreLoggedWithCredentialsMasked)
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(R"("sign":"***")"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("s3cr3t"), std::string::npos) << lines[0];
-    EXPECT_EQ(HostSide::Get().SdkAdapter().Calls().at(0).args.at(2), R"({"sign":"s3cr3t","price":6})")
+    EXPECT_EQ(HostSide::Instance().SdkAdapter().Calls().at(0).args.at(2), R"({"sign":"s3cr3t","price":6})")
         << "the record keeps what was sent";
 }
 
 TEST_F(HostSideTest, TheTestToolCallsTheListenerFromItsOwnThread)
 {
-    HostSide::Get().Configure(FromFile(R"({"testTool": {"events": [
+    HostSide::Instance().Configure(FromFile(R"({"testTool": {"events": [
         {"delayMs": 0, "call": "onStart", "args": ["/tmp/prof"]}, {"delayMs": 1, "call": "onStop"}]}})"));
     struct Seen {
         std::atomic<int> starts{0};
@@ -201,7 +201,7 @@ TEST_F(HostSideTest, TheTestToolCallsTheListenerFromItsOwnThread)
     while (seen->stops.load() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Engine::HostTestTool& host = HostSide::Get().TestTool();
+    Engine::HostTestTool& host = HostSide::Instance().TestTool();
     host.StopEvents();
     EXPECT_EQ(seen->starts.load(), 1);
     EXPECT_EQ(seen->stops.load(), 1);

@@ -50,7 +50,7 @@ protected:
 
     static const Engine::ComponentRegistry::TypeEntry* Spinner()
     {
-        return Engine::ComponentRegistry::Shared().Find("ModuleSpinner");
+        return Engine::ComponentRegistry::Instance().Find("ModuleSpinner");
     }
 };
 

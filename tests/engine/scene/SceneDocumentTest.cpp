@@ -223,7 +223,7 @@ TEST(ComponentRegistryTest, RegistersTypesAtRunTimeAndTheSharedOneKnowsTheEngine
     registry.Register<Marker>("Mover");  // a module loaded again replaces the type
     EXPECT_TRUE(registry.Find("Mover")->fields.empty());
 
-    const Engine::ComponentRegistry::TypeEntry* transform = Engine::ComponentRegistry::Shared().Find("Transform");
+    const Engine::ComponentRegistry::TypeEntry* transform = Engine::ComponentRegistry::Instance().Find("Transform");
     ASSERT_NE(transform, nullptr);
     EXPECT_TRUE(transform->isTransform);
 }

@@ -62,7 +62,7 @@ class SceneLoaderTest : public ::testing::Test {
 protected:
     SceneLoaderTest()
     {
-        Engine::ComponentRegistry::Shared().Register<ModuleBehaviour>("ModuleBehaviour").Field("level", &ModuleBehaviour::level);
+        Engine::ComponentRegistry::Instance().Register<ModuleBehaviour>("ModuleBehaviour").Field("level", &ModuleBehaviour::level);
     }
 
     SceneTest::EngineReset m_reset;
@@ -142,7 +142,7 @@ TEST_F(SceneLoaderTest, ASceneFromABundleInstantiatesAModuleTypeAndReplacesTheSc
     EXPECT_TRUE(load->IsDone());
     EXPECT_FALSE(load->Failed());
     EXPECT_FLOAT_EQ(load->Progress(), 1.0f);
-    EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Main");
+    EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Main");
     EXPECT_EQ(SceneObject::Find("LoadingScreen"), nullptr);
     EXPECT_EQ(SceneObject::Find("Client"), &client);
     PlayerLoop::Instance().RunFrame();
@@ -169,7 +169,7 @@ TEST_F(SceneLoaderTest, RoutinesAwaitTheLoadAndAFailedLoadKeepsTheActiveScene)
     waiter.StartRoutine(waiter.Wait(SceneLoader::LoadSceneAsync("scenes/nowhere.json")));
     PlayerLoop::Instance().RunFrames(3);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"waiting", "loaded failed=1"}));
-    EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Untitled");
+    EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Untitled");
 
     Steps().clear();
     ASSERT_NE(AssetBundle::LoadFromMemory(MainBundle()), nullptr);
@@ -190,7 +190,7 @@ TEST_F(SceneLoaderTest, TheStartSceneAndTemplatesComeFromThePackage)
 
     EXPECT_EQ(SceneLoader::StartScenePath(), "scenes/Boot.json");
     ASSERT_TRUE(SceneLoader::LoadStartScene());
-    EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Boot");
+    EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Boot");
     EXPECT_NE(SceneObject::Find("Screen"), nullptr);
     EXPECT_EQ(SceneObject::Find("LoadDll"), nullptr) << "inactive, so not found by name";
 
@@ -202,7 +202,7 @@ TEST_F(SceneLoaderTest, TheStartSceneAndTemplatesComeFromThePackage)
     Engine::ApplicationPackage::SetCurrent(nullptr);
     EXPECT_EQ(SceneLoader::StartScenePath(), "scenes/start.json");
     EXPECT_FALSE(SceneLoader::LoadStartScene());
-    EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Boot");
+    EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Boot");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     {
         // One physics step per frame: 0.02 s frames and 0.02 s steps.
         PlayerLoop::Instance().SetVirtualDelta(0.02);
-        PhysicsWorld::Get().SetGravity(glm::vec3(0.0f));
+        PhysicsWorld::Instance().SetGravity(glm::vec3(0.0f));
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(PhysicsWorldTest, ForceGivesVelocityGivesPosition)
 
 TEST_F(PhysicsWorldTest, GravityDragImpulseAndKinematic)
 {
-    PhysicsWorld::Get().SetGravity(glm::vec3(0.0f, -10.0f, 0.0f));
+    PhysicsWorld::Instance().SetGravity(glm::vec3(0.0f, -10.0f, 0.0f));
     SceneObject& falling = SceneObject::Create("Falling");
     RigidBody& fallingBody = falling.AddComponent<RigidBody>();
     SceneObject& floating = SceneObject::Create("Floating");
@@ -73,7 +73,7 @@ TEST_F(PhysicsWorldTest, GravityDragImpulseAndKinematic)
     liftBody.AddForce(glm::vec3(100.0f));
     liftBody.MovePosition(glm::vec3(0.0f, 5.0f, 0.0f));
 
-    PhysicsWorld::Get().Simulate(0.5f);
+    PhysicsWorld::Instance().Simulate(0.5f);
     EXPECT_NEAR(fallingBody.Velocity().y, -5.0f, 1e-5f);
     EXPECT_NEAR(falling.GetTransform().Position().y, -2.5f, 1e-5f);
     EXPECT_NEAR(floatingBody.Velocity().z, 3.0f / 1.5f, 1e-5f);
@@ -88,14 +88,14 @@ TEST_F(PhysicsWorldTest, TorqueTurnsTheBody)
     body.SetAngularDrag(0.0f);
     body.SetInertia(2.0f);
     body.AddTorque(glm::vec3(0.0f, glm::pi<float>() * 2.0f, 0.0f));   // π rad/s² for one step
-    PhysicsWorld::Get().Simulate(1.0f);
+    PhysicsWorld::Instance().Simulate(1.0f);
     EXPECT_NEAR(body.AngularVelocity().y, glm::pi<float>(), 1e-5f);
     // Half a turn about +Y: forward points backwards.
     const glm::vec3 forward = wheel.GetTransform().Forward();
     EXPECT_NEAR(forward.z, -1.0f, 1e-4f);
     body.MoveRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     body.SetAngularVelocity(glm::vec3(0.0f));
-    PhysicsWorld::Get().Simulate(1.0f);
+    PhysicsWorld::Instance().Simulate(1.0f);
     EXPECT_NEAR(wheel.GetTransform().Forward().z, 1.0f, 1e-5f);
 }
 
@@ -112,11 +112,11 @@ TEST_F(PhysicsWorldTest, BadValuesAreRefusedAndDisabledBodiesRest)
     EXPECT_EQ(body.Drag(), 0.0f);
     EXPECT_EQ(body.PendingForce(), glm::vec3(0.0f));
     EXPECT_EQ(body.Velocity(), glm::vec3(0.0f));
-    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 1u);
+    EXPECT_EQ(PhysicsWorld::Instance().BodyCount(), 1u);
 
     body.SetVelocity(glm::vec3(1.0f, 0.0f, 0.0f));
     body.SetEnabled(false);
-    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 0u);
+    EXPECT_EQ(PhysicsWorld::Instance().BodyCount(), 0u);
     PlayerLoop::Instance().RunFrames(5);
     EXPECT_EQ(ball.GetTransform().Position(), glm::vec3(0.0f));
     ball.DestroyImmediate();
@@ -170,7 +170,7 @@ TEST_F(RayCastTest, ClosestHitWithPointNormalDistanceAndCollider)
         {{0, 10, 0}, {0, 0, 0}, 100, all, nullptr, {}, {}},
     };
     for (const Case& c : cases) {
-        const auto hit = PhysicsWorld::Get().RayCast(c.origin, c.direction, c.maxDistance, c.mask);
+        const auto hit = PhysicsWorld::Instance().RayCast(c.origin, c.direction, c.maxDistance, c.mask);
         const std::string what = c.hitName ? c.hitName : "miss";
         if (c.hitName == nullptr) {
             EXPECT_FALSE(hit.has_value()) << what;
@@ -190,7 +190,7 @@ TEST_F(RayCastTest, TurnedAndScaledBoxes)
     BoxCollider& box = Box("Turned", glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(2.0f));
     Engine::Transform& transform = box.GetTransform();
     transform.SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
-    auto hit = PhysicsWorld::Get().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    auto hit = PhysicsWorld::Instance().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     ASSERT_TRUE(hit.has_value());
     // The nearest edge of a box turned by 45 degrees is sqrt(2) in front of its centre.
     EXPECT_NEAR(hit->distance, 10.0f - std::sqrt(2.0f), 1e-4f);
@@ -199,13 +199,13 @@ TEST_F(RayCastTest, TurnedAndScaledBoxes)
 
     transform.SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     transform.SetLocalScale(glm::vec3(1.0f, 1.0f, 3.0f));
-    hit = PhysicsWorld::Get().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    hit = PhysicsWorld::Instance().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->distance, 7.0f, 1e-4f);
     EXPECT_EQ(box.WorldBounds(), Engine::Bounds(glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(2.0f, 2.0f, 6.0f)));
 
     box.Owner().SetActive(false);
-    EXPECT_FALSE(PhysicsWorld::Get().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f)).has_value());
+    EXPECT_FALSE(PhysicsWorld::Instance().RayCast(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f)).has_value());
 }
 
 TEST_F(RayCastTest, SphereBoundsFollowTheLargestScaleAndTheBodyIsFound)

@@ -414,10 +414,10 @@ TEST_F(LoadDllTest, ThePrivacyGateAsksOnlyInCNAndEndsTheClientWhenNotPassed)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Engine::HostSide::Get().Activity().SetPrivacyAccepted(c.answer);
+        Engine::HostSide::Instance().Activity().SetPrivacyAccepted(c.answer);
         LoadStartScene(Options("CN"));
         RunFrames(2);
-        EXPECT_EQ(Engine::HostSide::Get().Activity().PrivacyQueries(), 1);
+        EXPECT_EQ(Engine::HostSide::Instance().Activity().PrivacyQueries(), 1);
         EXPECT_TRUE(Logged("没有同意隐私协议！！！"));
         EXPECT_TRUE(c.error.empty() || ErrorContains(c.error));
         EXPECT_TRUE(Engine::Application::IsQuitRequested());
@@ -434,7 +434,7 @@ TEST_F(LoadDllTest, PastTheGateTheUpdateManagerRunsAndItsCompletionEntersTheGame
     LoadStartScene(options);
     RunFrames(1);
     ASSERT_NE(Loader(), nullptr);
-    EXPECT_EQ(Engine::HostSide::Get().Activity().PrivacyQueries(), 0);
+    EXPECT_EQ(Engine::HostSide::Instance().Activity().PrivacyQueries(), 0);
     EXPECT_TRUE(Engine::CrashReporter::IsInstalled());
     ASSERT_NE(Loader()->clrUpdateMgr, nullptr);
     RunFrames(2);

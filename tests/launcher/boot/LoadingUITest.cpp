@@ -83,7 +83,7 @@ TEST_F(LoadingUITest, TheRegionPicksLogoAndEndpointAndTheStartStepShowsAnEmptyBa
 
 TEST_F(LoadingUITest, WithoutSplashTheLoaderIsEnabledAtCreationAndStartsAfterTheScreen)
 {
-    Engine::HostSide::Get().Activity().SetPrivacyAccepted(false);
+    Engine::HostSide::Instance().Activity().SetPrivacyAccepted(false);
     LoadStartScene(Options("CN"));
     ASSERT_NE(Loader(), nullptr);
     EXPECT_TRUE(Loader()->Enabled());
@@ -94,14 +94,14 @@ TEST_F(LoadingUITest, WithoutSplashTheLoaderIsEnabledAtCreationAndStartsAfterThe
     RunFrames(2);
     // The loader read the region from the started screen: "CN" asks the privacy question.
     EXPECT_FALSE(ErrorContains("the loading screen is not started"));
-    EXPECT_EQ(Engine::HostSide::Get().Activity().PrivacyQueries(), 1);
+    EXPECT_EQ(Engine::HostSide::Instance().Activity().PrivacyQueries(), 1);
     EXPECT_TRUE(Logged("没有同意隐私协议！！！"));
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
 }
 
 TEST_F(LoadingUITest, ASplashHoldsTheLoaderBackForThreeAndAHalfSeconds)
 {
-    Engine::HostSide::Get().Activity().SetPrivacyAccepted(false);
+    Engine::HostSide::Instance().Activity().SetPrivacyAccepted(false);
     LoadStartScene(Options("CN", true));
     EXPECT_TRUE(Active("Splash"));
     ASSERT_NE(Loader(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(LoadingUITest, ASplashHoldsTheLoaderBackForThreeAndAHalfSeconds)
 
 TEST_F(LoadingUITest, APlayerWithoutSplashSupportStartsAtOnceEvenWithASplashSet)
 {
-    Engine::HostSide::Get().Activity().SetPrivacyAccepted(false);
+    Engine::HostSide::Instance().Activity().SetPrivacyAccepted(false);
     Engine::Application::SetPlatform(Engine::PlayerPlatform::LinuxPlayer);
     LoadStartScene(Options("CN", true));
     EXPECT_FALSE(Active("Splash"));

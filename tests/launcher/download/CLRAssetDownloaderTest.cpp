@@ -183,7 +183,7 @@ TEST_F(CLRAssetDownloaderTest, CorruptFileRetriesOnLineTwoAfterTheDialog)
     Serve("/line1", {newFile, other});
     server.Put(FilePath("/line1", newFile), "release two bytez");  // same size, wrong digest
     Serve("/line2", {newFile, other});
-    Engine::StoredSettings::Shared().SetInt(CLRUpdateMgr::kConfirmDownloadKey, 1);
+    Engine::StoredSettings::Instance().SetInt(CLRUpdateMgr::kConfirmDownloadKey, 1);
 
     StartFull();
     ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
@@ -199,7 +199,7 @@ TEST_F(CLRAssetDownloaderTest, CorruptFileRetriesOnLineTwoAfterTheDialog)
     EXPECT_FALSE(std::filesystem::exists(LocalPath("game.dll") + ".clrpart"));
     EXPECT_EQ(CLRUpdateMgr::s_SelectedCDN, CLRConsts::serverCdn2());
     EXPECT_EQ(downloader->RemoteBasePath(), CLRConsts::serverCdn2() + "/Kodex/");
-    EXPECT_EQ(Engine::StoredSettings::Shared().GetInt(CLRUpdateMgr::kConfirmDownloadKey), 2);
+    EXPECT_EQ(Engine::StoredSettings::Instance().GetInt(CLRUpdateMgr::kConfirmDownloadKey), 2);
     EXPECT_TRUE(downloader->IsPause());
 
     ASSERT_TRUE(PressOk());

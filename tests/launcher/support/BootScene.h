@@ -57,9 +57,9 @@ protected:
         loop.Reset();
         loop.SetMode(Engine::ClockMode::Virtual);
         LauncherState::SetUp();
-        Engine::StoredSettings::Shared().SetFilePath((Root() / "settings.json").string());
+        Engine::StoredSettings::Instance().SetFilePath((Root() / "settings.json").string());
         Engine::StorageSpace::SetOverrideMiB(1000000);
-        Engine::HostSide::Get().Configure(Engine::HostSettings{});
+        Engine::HostSide::Instance().Configure(Engine::HostSettings{});
         CLRUpdateMgr::ResetState();
         LoadDll::fixeduiAB.reset();
         Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(
@@ -76,10 +76,10 @@ protected:
         Engine::BuiltInTemplates::Clear();
         Engine::WebRequestManager::Shutdown();
         Engine::ConsoleLog::ClearHandler();
-        Engine::HostSide::Get().Reset();
+        Engine::HostSide::Instance().Reset();
         Engine::StorageSpace::SetOverrideMiB(std::nullopt);
-        Engine::StoredSettings::Shared().DeleteAll();
-        Engine::StoredSettings::Shared().SetFilePath((Root() / "settings-unused.json").string());
+        Engine::StoredSettings::Instance().DeleteAll();
+        Engine::StoredSettings::Instance().SetFilePath((Root() / "settings-unused.json").string());
         CLRUpdateMgr::ResetState();
         LoadDll::fixeduiAB.reset();
         LauncherState::TearDown();

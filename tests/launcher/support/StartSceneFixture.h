@@ -54,7 +54,7 @@ protected:
         LauncherState::SetUp();
         Engine::WebRequestSettings::SetExtraCaFile(Ca().CaFile());
         m_console.clear();
-        Engine::StoredSettings::Shared().SetFilePath((Root() / "settings.json").string());
+        Engine::StoredSettings::Instance().SetFilePath((Root() / "settings.json").string());
         Engine::StorageSpace::SetOverrideMiB(1000000);
         Engine::NetworkStatus::SetOverride(Engine::Reachability::LocalAreaNetwork);
         CLRUpdateMgr::ResetState();
@@ -75,8 +75,8 @@ protected:
         Engine::WebRequestSettings::SetExtraCaFile("");
         Engine::StorageSpace::SetOverrideMiB(std::nullopt);
         Engine::NetworkStatus::SetOverride(std::nullopt);
-        Engine::StoredSettings::Shared().DeleteAll();
-        Engine::StoredSettings::Shared().SetFilePath((Root() / "settings-unused.json").string());
+        Engine::StoredSettings::Instance().DeleteAll();
+        Engine::StoredSettings::Instance().SetFilePath((Root() / "settings-unused.json").string());
         CLRUpdateMgr::ResetState();
         LauncherState::TearDown();
     }

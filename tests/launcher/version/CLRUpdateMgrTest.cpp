@@ -476,8 +476,8 @@ TEST_F(CLRUpdateMgrTest, EqualAssemblyVersionsCompleteWithoutAManifestRequest)
     WriteFile(InP("AppConfig.txt"), LocalConfig("35", "m35"));
     MapConfig(RemoteConfig("35", "m35"));
     MapKodex(1, "35", {{"game.dll", "new"}});
-    Engine::StoredSettings::Shared().SetInt(CLRUpdateMgr::kConfirmDownloadKey, 2);
-    Engine::StoredSettings::Shared().Save();
+    Engine::StoredSettings::Instance().SetInt(CLRUpdateMgr::kConfirmDownloadKey, 2);
+    Engine::StoredSettings::Instance().Save();
 
     StartManager();
     ASSERT_TRUE(Completed());

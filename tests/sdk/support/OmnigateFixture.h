@@ -55,7 +55,7 @@ protected:
         Engine::PlayerLoop::Instance().Reset();
         Engine::PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
         Engine::ApplicationPackage::SetCurrent(nullptr);
-        Engine::HostSide::Get().Configure(Engine::HostSettings());
+        Engine::HostSide::Instance().Configure(Engine::HostSettings());
         UsePlatform(Engine::PlayerPlatform::AndroidPlayer);
         OmnigateV4::Omnigate::getInstance().Reset();
         OmnigateV4::AndroidCallOmnigate::getInstance().Reset();
@@ -66,7 +66,7 @@ protected:
         Engine::ConsoleLog::MessageLogged() -= m_capture;
         OmnigateV4::Omnigate::getInstance().Reset();
         OmnigateV4::AndroidCallOmnigate::getInstance().Reset();
-        Engine::HostSide::Get().Configure(Engine::HostSettings());
+        Engine::HostSide::Instance().Configure(Engine::HostSettings());
         Engine::PlayerLoop::Instance().Reset();
         OmnigateV4::OmnigateCallAndroid::getInstance().Reset();
     }
@@ -77,7 +77,7 @@ protected:
         OmnigateV4::OmnigateCallAndroid::getInstance().Reset();
     }
 
-    static Engine::HostSdkAdapter& Adapter() { return Engine::HostSide::Get().SdkAdapter(); }
+    static Engine::HostSdkAdapter& Adapter() { return Engine::HostSide::Instance().SdkAdapter(); }
 
     // Lines of one type that contain `part`.
     std::vector<std::string> Lines(Engine::LogType type, const std::string& part = "") const

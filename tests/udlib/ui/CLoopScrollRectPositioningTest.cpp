@@ -272,17 +272,17 @@ TEST_F(CLoopScrollRectPositioningTest, FocusOnAHorizontalListBringsTheEntryToThe
 
 TEST_F(CLoopScrollRectPositioningTest, ASceneDocumentTypePlacesTheLists)
 {
-    const auto* entry = Engine::ComponentRegistry::Shared().Find("CVerticalLoopScrollRect");
+    const auto* entry = Engine::ComponentRegistry::Instance().Find("CVerticalLoopScrollRect");
     ASSERT_NE(entry, nullptr);
     for (const char* field : {"itemTemplate", "itemTemplates", "totalCount", "m_Content", "m_Viewport",
                               "m_VerticalScrollbar", "rubberScale", "isPageScrollMode"}) {
         EXPECT_EQ(entry->fields.count(field), 1u) << field;
     }
-    const auto* pages = Engine::ComponentRegistry::Shared().Find("CPageVerticalLoopScrollRect");
+    const auto* pages = Engine::ComponentRegistry::Instance().Find("CPageVerticalLoopScrollRect");
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->fields.count("pageScrollAnchor"), 1u);
-    EXPECT_NE(Engine::ComponentRegistry::Shared().Find("CHorizontalLoopScrollRect"), nullptr);
-    EXPECT_NE(Engine::ComponentRegistry::Shared().Find("CPageProperty"), nullptr);
+    EXPECT_NE(Engine::ComponentRegistry::Instance().Find("CHorizontalLoopScrollRect"), nullptr);
+    EXPECT_NE(Engine::ComponentRegistry::Instance().Find("CPageProperty"), nullptr);
 }
 
 // Random sequences of drags, wheel turns, flings, recounts, refills, scrolls to entries, focuses

@@ -100,7 +100,7 @@ TEST_F(UiComponentsTest, AnotherRegistryCanTakeTheTypes)
     EXPECT_NE(registry.Find("CCUiScrollbar"), nullptr);
     // Loading the library registered them in the shared registry already.
     EXPECT_TRUE(UDLib::UI::UiComponents::RegisteredInShared());
-    EXPECT_NE(Engine::ComponentRegistry::Shared().Find("CCUiScrollRect"), nullptr);
+    EXPECT_NE(Engine::ComponentRegistry::Instance().Find("CCUiScrollRect"), nullptr);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ TEST_F(LoopListDocumentTest, ADocumentPlacesTheListsWiredByTheirChildrenNamesWit
     Engine::SceneDocument document = Engine::SceneDocument::ReadScene(text);
     ASSERT_TRUE(document.Ok()) << document.ErrorText();
     EXPECT_EQ(document.SkippedCount(), 0u);
-    Engine::SceneManager::Get().ReplaceActiveScene(document.TakeScene("Lists"));
+    Engine::SceneManager::Instance().ReplaceActiveScene(document.TakeScene("Lists"));
     m_events = &SceneObject::Create("EventSystem").AddComponent<Engine::UI::UiEventSystem>();
 
     struct Case {

@@ -57,7 +57,7 @@ public:
             }
         }
         if (iProgress == 100) {
-            Record().sceneAtFull = SceneManager::Get().ActiveScene().Name();
+            Record().sceneAtFull = SceneManager::Instance().ActiveScene().Name();
         }
     }
 };
@@ -81,7 +81,7 @@ protected:
         ResetEngine();
         PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
         static const bool registered = [] {
-            Engine::ComponentRegistry::Shared().Register<RecordingScreen>("DemoLoadingScreen");
+            Engine::ComponentRegistry::Instance().Register<RecordingScreen>("DemoLoadingScreen");
             return true;
         }();
         (void)registered;
@@ -118,12 +118,12 @@ protected:
     static bool RunUntilScene(const std::string& name, int maxFrames)
     {
         for (int frame = 0; frame < maxFrames; ++frame) {
-            if (SceneManager::Get().ActiveScene().Name() == name) {
+            if (SceneManager::Instance().ActiveScene().Name() == name) {
                 return true;
             }
             PlayerLoop::Instance().RunFrame();
         }
-        return SceneManager::Get().ActiveScene().Name() == name;
+        return SceneManager::Instance().ActiveScene().Name() == name;
     }
 };
 
@@ -152,7 +152,7 @@ TEST_F(CLoadingSceneTest, ASwitchGoesThroughLoading01AndReportsEveryWholePercent
         EXPECT_EQ(CLoadingScene::m_TargetSceneName, target);
         EXPECT_EQ(CLoadingScene::m_LoadingSceneBg, "bg/forest");
         EXPECT_EQ(CLoadingScene::m_LoadingSceneTip, "正在进入森林");
-        EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Loading01") << "between frames the switch is at once";
+        EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Loading01") << "between frames the switch is at once";
         EXPECT_EQ(SceneObject::Find("Menu"), nullptr);
 
         const std::string expectedScene = target == "Extra" ? "Extra" : "Target";
@@ -177,14 +177,14 @@ TEST_F(CLoadingSceneTest, AMissingTargetLeavesTheLoadingSceneAndAMissingLoadingS
     OpenPackage();
     EXPECT_TRUE(CLoadingScene::AsncyLoadScene("Nowhere", "", "tip"));
     PlayerLoop::Instance().RunFrames(20);
-    EXPECT_EQ(SceneManager::Get().ActiveScene().Name(), "Loading01");
+    EXPECT_EQ(SceneManager::Instance().ActiveScene().Name(), "Loading01");
     EXPECT_EQ(Record().values, (std::vector<int>{0}));
 }
 
 TEST_F(CLoadingSceneTest, ALoadingSceneWithoutAScreenStillReachesTheTarget)
 {
     OpenPackage();
-    SceneManager::Get().LoadScene("Loading", [](Engine::Scene& scene) {
+    SceneManager::Instance().LoadScene("Loading", [](Engine::Scene& scene) {
         scene.CreateObject("LoadingScene").AddComponent<CLoadingScene>();
     });
     CLoadingScene::m_TargetSceneName = "Target";

@@ -62,11 +62,11 @@ TEST_F(CMonoSingletonTest, InstanceMakesOneSurvivingObjectNamedAfterTheTypeAndKe
     MbMade* made = MbMade::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Owner().Name(), "MbMade");
-    EXPECT_EQ(made->Owner().GetScene(), &Engine::SceneManager::Get().SurvivorScene());
+    EXPECT_EQ(made->Owner().GetScene(), &Engine::SceneManager::Instance().SurvivorScene());
     EXPECT_EQ(Steps(), (std::vector<std::string>{"MbMade.Init", "MbMade.OnEnable"}));
     EXPECT_EQ(MbMade::Instance(), made);
 
-    Engine::SceneManager::Get().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
+    Engine::SceneManager::Instance().LoadScene("Next", [](Engine::Scene& scene) { scene.CreateObject("Other"); });
     PlayerLoop::Instance().RunFrame();
     EXPECT_EQ(MbMade::Instance(), made) << "survives a scene load";
     EXPECT_EQ(Steps(), (std::vector<std::string>{"MbMade.Init", "MbMade.OnEnable", "MbMade.Start", "MbMade.Update"}));
@@ -74,7 +74,7 @@ TEST_F(CMonoSingletonTest, InstanceMakesOneSurvivingObjectNamedAfterTheTypeAndKe
     made->Owner().DestroyImmediate();
     MbMade* again = MbMade::Instance();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Engine::SceneManager::Get().SurvivorScene().RootCount(), 1u) << "a fresh one replaces the destroyed one";
+    EXPECT_EQ(Engine::SceneManager::Instance().SurvivorScene().RootCount(), 1u) << "a fresh one replaces the destroyed one";
 }
 
 TEST_F(CMonoSingletonTest, InstanceFindsAPlacedOneAlsoOnAnInactiveObjectAndInitRunsAtItsCreation)
@@ -88,7 +88,7 @@ TEST_F(CMonoSingletonTest, InstanceFindsAPlacedOneAlsoOnAnInactiveObjectAndInitR
     holder.SetActive(true);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"Placed.Init", "Placed.OnEnable"}));
     EXPECT_EQ(MbPlaced::Instance(), &placed);
-    EXPECT_EQ(Engine::SceneManager::Get().SurvivorScene().RootCount(), 0u) << "nothing was made";
+    EXPECT_EQ(Engine::SceneManager::Instance().SurvivorScene().RootCount(), 0u) << "nothing was made";
 }
 
 TEST_F(CMonoSingletonTest, ASecondInstanceDestroysItselfWithoutRunningItsStepsAndTheFirstStays)
@@ -132,9 +132,9 @@ TEST_F(CMonoSingletonTest, NothingIsMadeOnceTheApplicationQuits)
     ASSERT_TRUE(PlayerLoop::Instance().HasQuit());
     EXPECT_TRUE(MbQuitting::applicationIsQuitting);
 
-    std::size_t survivors = Engine::SceneManager::Get().SurvivorScene().RootCount();
+    std::size_t survivors = Engine::SceneManager::Instance().SurvivorScene().RootCount();
     EXPECT_EQ(MbQuitting::Instance(), nullptr) << "cleared at the quit and not found again";
-    EXPECT_EQ(Engine::SceneManager::Get().SurvivorScene().RootCount(), survivors);
+    EXPECT_EQ(Engine::SceneManager::Instance().SurvivorScene().RootCount(), survivors);
     MbQuitting::applicationIsQuitting = false;
 }
 

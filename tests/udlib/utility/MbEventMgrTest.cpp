@@ -36,7 +36,7 @@ protected:
     {
         Engine::PlayerLoop::Instance().Reset();
         Engine::PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
-        Engine::ComponentRegistry::Shared().Register<Door>("TestDoor");
+        Engine::ComponentRegistry::Instance().Register<Door>("TestDoor");
         Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(
             this, [this](const std::string& text, const std::string&, Engine::LogType) { m_log.push_back(text); }));
     }
@@ -70,7 +70,7 @@ TEST_F(MbEventMgrTest, LifecycleMomentsAndClickRaiseTheirEvents)
     auto detached = std::make_unique<Engine::SceneObject>("Panel");
     MbEventMgr& manager = detached->AddComponent<MbEventMgr>();
     Listen(manager);
-    Engine::SceneObject& panel = Engine::SceneManager::Get().ActiveScene().AddRoot(std::move(detached));
+    Engine::SceneObject& panel = Engine::SceneManager::Instance().ActiveScene().AddRoot(std::move(detached));
     Engine::PlayerLoop::Instance().RunFrames(2);
     manager.OnClick();
     panel.SetActive(false);
@@ -110,7 +110,7 @@ TEST_F(MbEventMgrTest, DocumentListenersReachTheirTargetsAndFollowCopies)
     })");
     ASSERT_TRUE(document.Ok()) << document.ErrorText();
     EXPECT_EQ(document.SkippedCount(), 0u);
-    Engine::SceneManager::Get().ReplaceActiveScene(document.TakeScene("Events"));
+    Engine::SceneManager::Instance().ReplaceActiveScene(document.TakeScene("Events"));
 
     auto* manager = Engine::SceneObject::Find("Switch")->GetComponent<MbEventMgr>();
     auto* door = Engine::SceneObject::Find("Door")->GetComponent<Door>();

@@ -19,7 +19,7 @@ void ResetAll()
     Engine::PlayerLoop::Instance().Reset();
     Engine::Layers::ResetLayerNames();
     Engine::Screen::ResetResolution();
-    Engine::PhysicsWorld::Get().SetGravity(glm::vec3(0.0f, -9.81f, 0.0f));
+    Engine::PhysicsWorld::Instance().SetGravity(glm::vec3(0.0f, -9.81f, 0.0f));
 }
 
 }  // namespace
