@@ -114,7 +114,8 @@ public:
     void ResetData() { m_ContentConstraintCount = 0; }
 
     template <typename T>
-    static T* FindComponent(Engine::SceneObject& object, bool add) {
+    static T* FindComponent(Engine::SceneObject& object, bool add)
+    {
         T* found = object.GetComponent<T>();
         if (found == nullptr && add) {
             found = &object.AddComponent<T>();

@@ -17,14 +17,16 @@ using Engine::UI::MovementType;
 using Engine::UI::ScrollMechanics;
 using Engine::UI::UiRect;
 
-void CLoopScrollRect::RefreshViewBounds() {
+void CLoopScrollRect::RefreshViewBounds()
+{
     UiRect* view = ViewRect();
-    m_viewBounds = view != nullptr ? Engine::Bounds(glm::vec3(view->RectCenter(), 0.0f),
-                                                    glm::vec3(view->RectSize(), 0.0f))
-                                   : Engine::Bounds();
+    m_viewBounds = view != nullptr
+                       ? Engine::Bounds(glm::vec3(view->RectCenter(), 0.0f), glm::vec3(view->RectSize(), 0.0f))
+                       : Engine::Bounds();
 }
 
-void CLoopScrollRect::UpdateBounds(bool updateItems) {
+void CLoopScrollRect::UpdateBounds(bool updateItems)
+{
     if (updateItems && !isDragPageIn && Content() != nullptr) {
         RefreshViewBounds();
         if (UpdateItems(m_viewBounds, GetBounds())) {
@@ -35,7 +37,8 @@ void CLoopScrollRect::UpdateBounds(bool updateItems) {
     StandardScrollView::UpdateBounds();
 }
 
-bool CLoopScrollRect::IsNegligibleMove(glm::vec2& position, int axis) const {
+bool CLoopScrollRect::IsNegligibleMove(glm::vec2& position, int axis) const
+{
     const UiRect* content = Content();
     if (content == nullptr) {
         return true;
@@ -50,7 +53,8 @@ bool CLoopScrollRect::IsNegligibleMove(glm::vec2& position, int axis) const {
     return std::fabs(current[axis] - position[axis]) < 0.01f;
 }
 
-void CLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position) {
+void CLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position)
+{
     UiRect* content = Content();
     if (content == nullptr) {
         return;
@@ -70,7 +74,8 @@ void CLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position) {
     UpdateBounds(true);
 }
 
-void CLoopScrollRect::LateUpdate() {
+void CLoopScrollRect::LateUpdate()
+{
     UiRect* content = Content();
     if (content == nullptr) {
         return;
@@ -79,8 +84,7 @@ void CLoopScrollRect::LateUpdate() {
     UpdateScrollbarVisibility();
     UpdateBounds(false);
     const float dt = Engine::Time::UnscaledDeltaTime();
-    glm::vec2 offset =
-        ScrollMechanics::CalculateOffset(m_viewBounds, m_contentBounds, m_settings, glm::vec2(0.0f));
+    glm::vec2 offset = ScrollMechanics::CalculateOffset(m_viewBounds, m_contentBounds, m_settings, glm::vec2(0.0f));
 
     // Free movement: spring back past an edge, coast, or feed the page snap.
     if (!m_dragging && (offset != glm::vec2(0.0f) || m_velocity != glm::vec2(0.0f))) {
@@ -98,19 +102,17 @@ void CLoopScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             if (m_settings.movementType == MovementType::Elastic && offset[axis] != 0.0f) {
                 float speed = m_velocity[axis];
-                position[axis] = ScrollMechanics::SmoothDamp(anchored[axis], anchored[axis] + offset[axis],
-                                                             speed, m_settings.elasticity,
-                                                             std::numeric_limits<float>::infinity(), dt);
+                position[axis] =
+                    ScrollMechanics::SmoothDamp(anchored[axis], anchored[axis] + offset[axis], speed,
+                                                m_settings.elasticity, std::numeric_limits<float>::infinity(), dt);
                 m_velocity[axis] = speed;
             } else if (m_settings.inertia) {
-                m_velocity[axis] =
-                    ScrollMechanics::Decelerate(m_velocity[axis], m_settings.decelerationRate, dt);
+                m_velocity[axis] = ScrollMechanics::Decelerate(m_velocity[axis], m_settings.decelerationRate, dt);
                 if (isPageScrollMode && isDragScroll) {
                     if (axis == 1) {
                         position.y += m_velocity.y * dt;
                         const float speed = std::fabs(m_velocity.y);
-                        if (!isPageScrolling && speed > 0.0f && speed < 50.0f &&
-                            content->Owner().ChildCount() >= 2) {
+                        if (!isPageScrolling && speed > 0.0f && speed < 50.0f && content->Owner().ChildCount() >= 2) {
                             const glm::vec2 stop = GetPageStopPosition();
                             m_velocity.y = 0.0f;
                             isPageScrolling = true;
@@ -138,8 +140,8 @@ void CLoopScrollRect::LateUpdate() {
         }
         if (!isPageScrolling && m_velocity != glm::vec2(0.0f)) {
             if (m_settings.movementType == MovementType::Clamped) {
-                position += ScrollMechanics::CalculateOffset(m_viewBounds, m_contentBounds, m_settings,
-                                                             position - anchored);
+                position +=
+                    ScrollMechanics::CalculateOffset(m_viewBounds, m_contentBounds, m_settings, position - anchored);
             }
             SetContentAnchoredPosition(position);
         }
@@ -152,8 +154,8 @@ void CLoopScrollRect::LateUpdate() {
         const glm::vec2 anchored = content->AnchoredPosition();
         const float progress = pageScrollDuration > 0.0f ? pageScrollTime / pageScrollDuration : 1.0f;
         bool finished = false;
-        const float y = ScrollMechanics::PageSnapStep(anchored.y, pageStopPosition.y, progress,
-                                                      lastDistanceForPageStop, finished);
+        const float y =
+            ScrollMechanics::PageSnapStep(anchored.y, pageStopPosition.y, progress, lastDistanceForPageStop, finished);
         if (finished) {
             lastDistanceForPageStop = 0.0f;
             isPageScrolling = false;
@@ -164,8 +166,7 @@ void CLoopScrollRect::LateUpdate() {
     }
 
     if (m_dragging && m_settings.inertia) {
-        m_velocity =
-            ScrollMechanics::DragVelocity(m_velocity, content->AnchoredPosition(), m_prevPosition, dt);
+        m_velocity = ScrollMechanics::DragVelocity(m_velocity, content->AnchoredPosition(), m_prevPosition, dt);
     }
     if (_isScrollingToCell) {
         return;
@@ -181,7 +182,8 @@ void CLoopScrollRect::LateUpdate() {
 
 // ---- pointer input ----
 
-void CLoopScrollRect::OnDragBegan(Engine::UI::PointerEvent& event) {
+void CLoopScrollRect::OnDragBegan(Engine::UI::PointerEvent& event)
+{
     StandardScrollView::OnDragBegan(event);
     if (event.button == Engine::UI::PointerButton::Left && IsActive()) {
         isDragScroll = true;
@@ -189,7 +191,8 @@ void CLoopScrollRect::OnDragBegan(Engine::UI::PointerEvent& event) {
     }
 }
 
-void CLoopScrollRect::OnDragEnded(Engine::UI::PointerEvent& event) {
+void CLoopScrollRect::OnDragEnded(Engine::UI::PointerEvent& event)
+{
     StandardScrollView::OnDragEnded(event);
     if (event.button == Engine::UI::PointerButton::Left) {
         lastDistanceForPageStop = 0.0f;
@@ -198,11 +201,11 @@ void CLoopScrollRect::OnDragEnded(Engine::UI::PointerEvent& event) {
 
 // ---- scrollbars ----
 
-void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset) {
+void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset)
+{
     const glm::vec3 viewSize = m_viewBounds.Size();
     const glm::vec3 contentSize = m_contentBounds.Size();
-    const float shownShare =
-        totalCount > 0 ? static_cast<float>(itemTypeEnd - itemTypeStart) / totalCount : 0.0f;
+    const float shownShare = totalCount > 0 ? static_cast<float>(itemTypeEnd - itemTypeStart) / totalCount : 0.0f;
     auto handleSize = [&](int axis, bool sized) {
         if (contentSize[axis] <= 0.0f || totalCount <= 0) {
             return 1.0f;
@@ -210,8 +213,7 @@ void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset) {
         if (!sized) {
             return 0.0f;
         }
-        return std::clamp((viewSize[axis] - std::fabs(offset[axis])) / contentSize[axis] * shownShare, 0.0f,
-                          1.0f);
+        return std::clamp((viewSize[axis] - std::fabs(offset[axis])) / contentSize[axis] * shownShare, 0.0f, 1.0f);
     };
     if (Engine::UI::StandardScrollbar* horizontal = HorizontalScrollbar()) {
         horizontal->SetSize(handleSize(0, m_IsHorizontalScrollbarRect));
@@ -222,7 +224,8 @@ void CLoopScrollRect::UpdateScrollbars(const glm::vec2& offset) {
     UpdateScrollbarValues();
 }
 
-void CLoopScrollRect::UpdateScrollbarValues() {
+void CLoopScrollRect::UpdateScrollbarValues()
+{
     // The scrollbars echo a changed value through their event, which must not move the content.
     m_updatingScrollbars = true;
     if (Engine::UI::StandardScrollbar* horizontal = HorizontalScrollbar()) {
@@ -234,7 +237,8 @@ void CLoopScrollRect::UpdateScrollbarValues() {
     m_updatingScrollbars = false;
 }
 
-void CLoopScrollRect::UpdateScrollbarVisibility() {
+void CLoopScrollRect::UpdateScrollbarVisibility()
+{
     // A Permanent scrollbar is never switched by the list.
     auto show = [](Engine::UI::StandardScrollbar* bar, ScrollbarVisibility visibility, bool needed) {
         if (bar == nullptr || visibility == ScrollbarVisibility::Permanent) {
@@ -250,25 +254,27 @@ void CLoopScrollRect::UpdateScrollbarVisibility() {
 
 // ---- normalized position ----
 
-float CLoopScrollRect::HorizontalNormalizedPosition() {
+float CLoopScrollRect::HorizontalNormalizedPosition()
+{
     UpdateBounds(false);
-    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 0, itemTypeStart,
-                                                   itemTypeEnd, totalCount);
+    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 0, itemTypeStart, itemTypeEnd,
+                                                   totalCount);
 }
 
-float CLoopScrollRect::VerticalNormalizedPosition() {
+float CLoopScrollRect::VerticalNormalizedPosition()
+{
     UpdateBounds(false);
-    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 1, itemTypeStart,
-                                                   itemTypeEnd, totalCount);
+    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 1, itemTypeStart, itemTypeEnd,
+                                                   totalCount);
 }
 
-void CLoopScrollRect::SetNormalizedPosition(float value, int axis) {
+void CLoopScrollRect::SetNormalizedPosition(float value, int axis)
+{
     if (m_updatingScrollbars) {
         return;
     }
     if ((axis != 0 && axis != 1) || !std::isfinite(value)) {
-        Engine::ConsoleLog::Warning("CLoopScrollRect: normalized position {0} on axis {1} refused", value,
-                                    axis);
+        Engine::ConsoleLog::Warning("CLoopScrollRect: normalized position {0} on axis {1} refused", value, axis);
         return;
     }
     UiRect* content = Content();
@@ -290,7 +296,8 @@ void CLoopScrollRect::SetNormalizedPosition(float value, int axis) {
 
 // ---- lifecycle ----
 
-void CLoopScrollRect::OnEnable() {
+void CLoopScrollRect::OnEnable()
+{
     StandardScrollView::OnEnable();
     if (m_FocusTo != -1) {
         FocusToIndex(m_FocusTo);

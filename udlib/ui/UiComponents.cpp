@@ -63,9 +63,8 @@ void RegisterScrollRect(Engine::ComponentRegistry& registry)
         .Field("m_Content", Reference<Rect, UiRect>(&Rect::SetContent))
         .Field("m_Horizontal", &Rect::SetHorizontal)
         .Field("m_Vertical", &Rect::SetVertical)
-        .Field("m_MovementType",
-               Enumeration<Rect, MovementType>(&Rect::SetMovementType, MovementType::Unrestricted,
-                                               MovementType::Clamped))
+        .Field("m_MovementType", Enumeration<Rect, MovementType>(&Rect::SetMovementType, MovementType::Unrestricted,
+                                                                 MovementType::Clamped))
         .Field("m_Elasticity", Number<Rect>(&Rect::SetElasticity, 0.0f))
         .Field("m_Inertia", &Rect::SetInertia)
         .Field("m_DecelerationRate", Number<Rect>(&Rect::SetDecelerationRate, 0.0f))
@@ -89,8 +88,7 @@ void RegisterScrollRect(Engine::ComponentRegistry& registry)
 // names when they are created (templates, content, viewport, scrollbar), so a document may leave
 // those references out.
 template <typename List>
-Engine::ComponentRegistry::TypeBuilder<List> RegisterLoopList(Engine::ComponentRegistry& registry,
-                                                              std::string typeName)
+Engine::ComponentRegistry::TypeBuilder<List> RegisterLoopList(Engine::ComponentRegistry& registry, std::string typeName)
 {
     using Engine::UI::StandardScrollbar;
     auto builder = registry.Register<List>(std::move(typeName));
@@ -105,9 +103,8 @@ Engine::ComponentRegistry::TypeBuilder<List> RegisterLoopList(Engine::ComponentR
         .Field("m_IsHorizontalScrollbarRect", &List::m_IsHorizontalScrollbarRect)
         .Field("flexibleWidth", Number<List>(&List::SetFlexibleWidth))
         .Field("m_Content", Reference<List, UiRect>(&List::SetContent))
-        .Field("m_MovementType",
-               Enumeration<List, MovementType>(&List::SetMovementType, MovementType::Unrestricted,
-                                               MovementType::Clamped))
+        .Field("m_MovementType", Enumeration<List, MovementType>(&List::SetMovementType, MovementType::Unrestricted,
+                                                                 MovementType::Clamped))
         .Field("m_Elasticity", Number<List>(&List::SetElasticity, 0.0f))
         .Field("m_Inertia", &List::SetInertia)
         .Field("m_DecelerationRate", Number<List>(&List::SetDecelerationRate, 0.0f))
