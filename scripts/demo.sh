@@ -91,11 +91,15 @@ run_client() {
     local before
     before=$(wc -l <"$ACCESS_LOG")
     say "$label"
-    local status=0
+    local status=0 logged=0
+    [[ -f "$work/player.log" ]] && logged=$(wc -l <"$work/player.log")
     PELAGO_EXTRA_CA="$CA_FILE" "$build/bin/pelago-player" "$package" --headless \
         --data-dir "$work/data" --settings "$work/settings.json" 2>>"$work/player.log" || status=$?
     local requests
     requests=$(($(wc -l <"$ACCESS_LOG") - before))
+    # What the game logged of its lists' headless tour, once per second of play.
+    tail -n +"$((logged + 1))" "$work/player.log" |
+        sed -n 's/.*\(list: live .*\|pages: .* shown of .*\|sample game: .*\)$/   game: \1/p'
     echo "   player exit status $status, $requests requests to the server"
     [[ $status -eq 0 ]] || die "the client did not reach the game (log: $work/player.log)"
 }
