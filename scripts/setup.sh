@@ -9,6 +9,8 @@ packages=(
   libssl-dev openssl
   nlohmann-json3-dev libzip-dev libglm-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
   curl nginx aria2 time
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-wqy-microhei  # the renderer
+  xvfb xdotool  # the real-window test
   locales  # locale sources, compiled with localedef by a test that needs a decimal-comma locale
 )
 

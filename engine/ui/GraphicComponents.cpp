@@ -56,6 +56,7 @@ void GraphicComponents::Register(ComponentRegistry& registry)
         .Field("fontSize", &UiText::SetFontSize)
         .Field("lineSpacing", Number<UiText>(&UiText::SetLineSpacing, 0.0f, 100.0f))
         .Field("richText", &UiText::SetSupportRichText)
+        .Field("wrap", &UiText::SetWrap)
         .Field("color", Colour<UiText>())
         .Field("raycastTarget", &UiText::SetRaycastTarget);
     registry.Register<UiButton>("UiButton").Field("interactable", &UiButton::SetInteractable);

@@ -1,20 +1,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/ui/Graphic.h"
 
 namespace Engine::UI {
 
-// A graphic that shows a line or lines of text. There is no font rasteriser: glyphs are laid out
-// with a fixed-advance metric, so layout has sizes and mesh effects have one quad per character.
+// A graphic that shows a line or lines of text, laid out with the installed TextMetric (the
+// fixed-advance one unless a renderer installed its font's), so layout has sizes and mesh effects
+// have one quad per character.
 //
 //   Engine::UI::UiText& tip = object.AddComponent<Engine::UI::UiText>();
 //   tip.SetText("(46%)");
 //
-// The metric: a character advances half the font size, a wide (East Asian) character the whole
-// font size; a line is font size × line spacing high. With rich text on, the tags <b>, <i>,
-// <color=…> and <size=…> and their closing forms are markup, not characters.
+// A line is the metric's line height × line spacing high (of the largest size on it). With rich
+// text on, the tags <b>, <i>, <color=…> (#RRGGBB, #RRGGBBAA or a colour name) and <size=…> and
+// their closing forms are markup, not characters; colour and size apply to the characters they
+// enclose. With wrapping on, a line that would pass the rectangle's width breaks after its last
+// space (or before any wide character), else before the character that does not fit.
 // The mesh has four vertices per character of the shown text — top left, top right, bottom
 // right, bottom left — a line break included (a quad of no width at the end of its line), laid
 // out from the rectangle's top-left corner.
@@ -31,6 +37,23 @@ public:
     bool SupportRichText() const { return m_richText; }
     void SetSupportRichText(bool richText);
 
+    // Lines break at the rectangle's width (off by default).
+    bool Wrap() const { return m_wrap; }
+    void SetWrap(bool wrap);
+
+    // One shown character as laid out: its pen position (left, line top, local space), advance,
+    // size and colour (the rich-text tags applied).
+    struct Glyph {
+        char32_t character = 0;
+        float x = 0.0f;
+        float top = 0.0f;
+        float advance = 0.0f;
+        int fontSize = 0;
+        glm::vec4 color{1.0f};
+    };
+    // One glyph per character of VisibleText(), in order; quad i of the mesh is glyph i.
+    std::vector<Glyph> Layout() const;
+
     // The text as shown: the markup removed when rich text is on.
     std::u32string VisibleText() const;
     // The widest line's advance, and the lines' total height.
@@ -43,10 +66,13 @@ protected:
     void PopulateMesh(MeshBuilder& mesh) const override;
 
 private:
+    std::vector<Glyph> LayoutGlyphs(bool wrap) const;
+
     std::string m_text;
     int m_fontSize = 14;
     float m_lineSpacing = 1.0f;
     bool m_richText = true;
+    bool m_wrap = false;
 };
 
 }  // namespace Engine::UI
