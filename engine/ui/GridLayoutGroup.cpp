@@ -20,15 +20,17 @@ void GridLayoutGroup::SetConstraintCount(int count)
     SetProperty(m_constraintCount, std::max(1, count));
 }
 
-int GridLayoutGroup::FittingCells(int axis) const
+int GridLayoutGroup::FittingCells(RectAxis axis) const
 {
-    const float inner = RectSize()[axis] - (axis == 0 ? Padding().left + Padding().right : Padding().top + Padding().bottom);
-    const float step = m_cellSize[axis] + m_spacing[axis];
+    const int i = AxisIndex(axis);
+    const float inner = RectSize()[i] - (axis == RectAxis::Horizontal ? Padding().left + Padding().right
+                                                                      : Padding().top + Padding().bottom);
+    const float step = m_cellSize[i] + m_spacing[i];
     if (!(step > 0.0f)) {
         return INT_MAX;
     }
     // A small allowance so a width that fits exactly is not lost to rounding.
-    const float fitting = std::floor((inner + m_spacing[axis] + 0.001f) / step);
+    const float fitting = std::floor((inner + m_spacing[i] + 0.001f) / step);
     if (!(fitting >= 1.0f)) {
         return 1;
     }
@@ -72,10 +74,11 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
         rows = m_constraintCount;
         break;
     case GridConstraint::Flexible:
-        rows = CeilDiv(n, FittingCells(0));
+        rows = CeilDiv(n, FittingCells(RectAxis::Horizontal));
         break;
     }
-    const float height = Padding().top + Padding().bottom + (m_cellSize.y + m_spacing.y) * static_cast<float>(rows) - m_spacing.y;
+    const float height =
+        Padding().top + Padding().bottom + (m_cellSize.y + m_spacing.y) * static_cast<float>(rows) - m_spacing.y;
     SetLayoutInputForAxis(height, height, -1.0f, RectAxis::Vertical);
 }
 
@@ -111,8 +114,8 @@ void GridLayoutGroup::PlaceCells()
         cellsX = CeilDiv(n, cellsY);
         break;
     case GridConstraint::Flexible:
-        cellsX = FittingCells(0);
-        cellsY = FittingCells(1);
+        cellsX = FittingCells(RectAxis::Horizontal);
+        cellsY = FittingCells(RectAxis::Vertical);
         break;
     }
     const bool rowsFirst = m_startAxis == RectAxis::Horizontal;
@@ -140,8 +143,8 @@ void GridLayoutGroup::PlaceCells()
             row = spanY - 1 - row;
         }
         UiRect& child = *children[static_cast<std::size_t>(i)];
-        SetChildAlongAxis(child, RectAxis::Horizontal, start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(column),
-                          m_cellSize.x);
+        SetChildAlongAxis(child, RectAxis::Horizontal,
+                          start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(column), m_cellSize.x);
         SetChildAlongAxis(child, RectAxis::Vertical, start.y + (m_cellSize.y + m_spacing.y) * static_cast<float>(row),
                           m_cellSize.y);
     }

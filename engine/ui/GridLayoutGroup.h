@@ -44,7 +44,7 @@ public:
 
 private:
     // Cells per line that fit into `inner` along an axis (at least 1).
-    int FittingCells(int axis) const;
+    int FittingCells(RectAxis axis) const;
     void PlaceCells();
 
     glm::vec2 m_cellSize{100.0f};

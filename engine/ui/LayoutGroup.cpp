@@ -56,7 +56,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
 
 void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, RectAxis axis)
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     m_totalMin[i] = totalMin;
     m_totalPreferred[i] = totalPreferred;
     m_totalFlexible[i] = totalFlexible;
@@ -71,9 +71,10 @@ float LayoutGroup::AlignmentOnAxis(RectAxis axis) const
 
 float LayoutGroup::StartOffset(RectAxis axis, float requiredSpaceWithoutPadding) const
 {
-    const int i = static_cast<int>(axis);
-    const float required = requiredSpaceWithoutPadding +
-                           (axis == RectAxis::Horizontal ? m_padding.left + m_padding.right : m_padding.top + m_padding.bottom);
+    const int i = AxisIndex(axis);
+    const float required =
+        requiredSpaceWithoutPadding +
+        (axis == RectAxis::Horizontal ? m_padding.left + m_padding.right : m_padding.top + m_padding.bottom);
     const float available = RectSize()[i];
     const float surplus = available - required;
     return (axis == RectAxis::Horizontal ? m_padding.left : m_padding.top) + surplus * AlignmentOnAxis(axis);
@@ -81,7 +82,7 @@ float LayoutGroup::StartOffset(RectAxis axis, float requiredSpaceWithoutPadding)
 
 void LayoutGroup::SetChildAlongAxis(UiRect& child, RectAxis axis, float position, float size)
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     const bool horizontal = axis == RectAxis::Horizontal;
     m_tracker.Add(child, horizontal ? DrivenProperty::AnchorMinX | DrivenProperty::AnchorMaxX |
                                           DrivenProperty::AnchoredPositionX | DrivenProperty::SizeDeltaX
@@ -106,7 +107,7 @@ void LayoutGroup::SetChildAlongAxis(UiRect& child, RectAxis axis, float position
 
 void LayoutGroup::SetChildAlongAxis(UiRect& child, RectAxis axis, float position)
 {
-    SetChildAlongAxis(child, axis, position, child.RectSize()[static_cast<int>(axis)]);
+    SetChildAlongAxis(child, axis, position, child.RectSize()[AxisIndex(axis)]);
 }
 
 void LayoutGroup::OnRectDimensionsChanged()

@@ -8,7 +8,7 @@ namespace Engine::UI {
 
 LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const UiRect& child, RectAxis axis) const
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     ChildSizes sizes{};
     if (m_childControl[i]) {
         sizes.min = LayoutSizes::MinSize(child, axis);
@@ -48,7 +48,8 @@ void LinearLayoutGroup::SetLayoutVertical()
 void LinearLayoutGroup::InputsAlong(RectAxis axis)
 {
     const bool along = axis == m_orientation;
-    const float padding = axis == RectAxis::Horizontal ? Padding().left + Padding().right : Padding().top + Padding().bottom;
+    const float padding =
+        axis == RectAxis::Horizontal ? Padding().left + Padding().right : Padding().top + Padding().bottom;
     float totalMin = 0.0f;
     float totalPreferred = 0.0f;
     float totalFlexible = 0.0f;
@@ -77,7 +78,7 @@ void LinearLayoutGroup::InputsAlong(RectAxis axis)
 
 void LinearLayoutGroup::PlaceAlong(RectAxis axis)
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     const bool horizontal = axis == RectAxis::Horizontal;
     const float size = RectSize()[i];
     const float alignment = AlignmentOnAxis(axis);

@@ -82,8 +82,7 @@ float ScrollMechanics::RubberDelta(float overStretching, float viewSize)
     return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
 }
 
-float ScrollMechanics::SmoothDamp(float current, float target, float& speed, float smoothTime, float maxSpeed,
-                                  float dt)
+float ScrollMechanics::SmoothDamp(float current, float target, float& speed, float smoothTime, float maxSpeed, float dt)
 {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
@@ -169,8 +168,8 @@ float ScrollMechanics::PageSnapStep(float current, float target, float progress,
     return finished ? target : eased;
 }
 
-glm::vec2 ScrollMechanics::DragVelocity(const glm::vec2& velocity, const glm::vec2& position,
-                                        const glm::vec2& previous, float dt)
+glm::vec2 ScrollMechanics::DragVelocity(const glm::vec2& velocity, const glm::vec2& position, const glm::vec2& previous,
+                                        float dt)
 {
     if (!(dt > 0.0f)) {
         return velocity;
@@ -196,53 +195,55 @@ glm::vec2 ScrollMechanics::WheelDelta(const glm::vec2& scrollDelta, bool horizon
     return delta;
 }
 
-float ScrollMechanics::NormalizedPosition(const Bounds& view, const Bounds& content, int axis)
+float ScrollMechanics::NormalizedPosition(const Bounds& view, const Bounds& content, RectAxis axis)
 {
-    const float contentSize = content.Size()[axis];
-    const float viewSize = view.Size()[axis];
-    const float viewMin = view.Min()[axis];
-    const float contentMin = content.Min()[axis];
+    const int i = AxisIndex(axis);
+    const float contentSize = content.Size()[i];
+    const float viewSize = view.Size()[i];
+    const float viewMin = view.Min()[i];
+    const float contentMin = content.Min()[i];
     if (contentSize <= viewSize) {
         return viewMin > contentMin ? 1.0f : 0.0f;
     }
     return (viewMin - contentMin) / (contentSize - viewSize);
 }
 
-float ScrollMechanics::LocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+float ScrollMechanics::LocalPositionForNormalized(const Bounds& view, const Bounds& content, RectAxis axis, float value,
                                                   float contentLocalPosition)
 {
-    const float hidden = content.Size()[axis] - view.Size()[axis];
-    const float newMin = view.Min()[axis] - value * hidden;
-    return contentLocalPosition + newMin - content.Min()[axis];
+    const int i = AxisIndex(axis);
+    const float hidden = content.Size()[i] - view.Size()[i];
+    const float newMin = view.Min()[i] - value * hidden;
+    return contentLocalPosition + newMin - content.Min()[i];
 }
 
 namespace {
 
 // The average entry length of the content and the estimated length of the whole list; false for
 // a list without bound or without items.
-bool ListLengths(const Bounds& content, int axis, int itemTypeStart, int itemTypeEnd, int totalCount, float& entry,
+bool ListLengths(const Bounds& content, RectAxis axis, int itemTypeStart, int itemTypeEnd, int totalCount, float& entry,
                  float& whole)
 {
     if (totalCount <= 0 || itemTypeStart >= itemTypeEnd) {
         return false;
     }
-    entry = content.Size()[axis] / static_cast<float>(itemTypeEnd - itemTypeStart);
+    entry = content.Size()[AxisIndex(axis)] / static_cast<float>(itemTypeEnd - itemTypeStart);
     whole = entry * static_cast<float>(totalCount);
     return true;
 }
 
 }  // namespace
 
-float ScrollMechanics::ListNormalizedPosition(const Bounds& view, const Bounds& content, int axis, int itemTypeStart,
-                                              int itemTypeEnd, int totalCount)
+float ScrollMechanics::ListNormalizedPosition(const Bounds& view, const Bounds& content, RectAxis axis,
+                                              int itemTypeStart, int itemTypeEnd, int totalCount)
 {
     float entry = 0.0f;
     float whole = 0.0f;
     if (!ListLengths(content, axis, itemTypeStart, itemTypeEnd, totalCount, entry, whole)) {
         return 0.5f;
     }
-    const float viewSize = view.Size()[axis];
-    if (axis == 0) {
+    const float viewSize = view.Size()[AxisIndex(axis)];
+    if (axis == RectAxis::Horizontal) {
         const float origin = content.Min().x - entry * static_cast<float>(itemTypeStart);
         if (whole <= viewSize) {
             return view.Min().x > origin ? 1.0f : 0.0f;
@@ -256,8 +257,8 @@ float ScrollMechanics::ListNormalizedPosition(const Bounds& view, const Bounds& 
     return (origin - view.Max().y) / (whole - viewSize);
 }
 
-float ScrollMechanics::ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
-                                                      int itemTypeStart, int itemTypeEnd, int totalCount,
+float ScrollMechanics::ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, RectAxis axis,
+                                                      float value, int itemTypeStart, int itemTypeEnd, int totalCount,
                                                       float contentLocalPosition)
 {
     float entry = 0.0f;
@@ -266,15 +267,17 @@ float ScrollMechanics::ListLocalPositionForNormalized(const Bounds& view, const 
         return contentLocalPosition;
     }
     const float start = static_cast<float>(itemTypeStart);
-    if (axis == 0) {
-        return contentLocalPosition + view.Min().x - (whole - view.Size().x) * value - (content.Min().x - entry * start);
+    if (axis == RectAxis::Horizontal) {
+        return contentLocalPosition + view.Min().x - (whole - view.Size().x) * value -
+               (content.Min().x - entry * start);
     }
     return contentLocalPosition - (content.Max().y + entry * start - (whole - view.Size().y) * value - view.Max().y);
 }
 
-bool ScrollMechanics::ScrollingNeeded(const Bounds& view, const Bounds& content, int axis)
+bool ScrollMechanics::ScrollingNeeded(const Bounds& view, const Bounds& content, RectAxis axis)
 {
-    return content.Size()[axis] > view.Size()[axis] + 0.01f;
+    const int i = AxisIndex(axis);
+    return content.Size()[i] > view.Size()[i] + 0.01f;
 }
 
 }  // namespace Engine::UI

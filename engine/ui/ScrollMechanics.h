@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/ui/UiRect.h"
 #include "engine/world/Bounds.h"
 
 namespace Engine::UI {
@@ -25,10 +26,10 @@ struct ScrollSettings {
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;         // smoothing time (s) of the elastic spring-back
+    float elasticity = 0.1f;  // smoothing time (s) of the elastic spring-back
     bool inertia = true;
-    float decelerationRate = 0.135f; // fraction of the velocity kept after one second
-    float rubberScale = 1.0f;        // multiplier of the rubber band's displacement under a drag
+    float decelerationRate = 0.135f;  // fraction of the velocity kept after one second
+    float rubberScale = 1.0f;         // multiplier of the rubber band's displacement under a drag
 };
 
 // The movement physics every scroll view shares: the offset that brings content back inside its
@@ -97,9 +98,9 @@ public:
 
     // 0 when the content's minimum edge is at the viewport's minimum edge, 1 at the maximum;
     // content no larger than the view reads 1 when viewMin > contentMin, else 0.
-    static float NormalizedPosition(const Bounds& view, const Bounds& content, int axis);
+    static float NormalizedPosition(const Bounds& view, const Bounds& content, RectAxis axis);
     // The content local coordinate on `axis` that shows normalized position `value` (not clamped).
-    static float LocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+    static float LocalPositionForNormalized(const Bounds& view, const Bounds& content, RectAxis axis, float value,
                                             float contentLocalPosition);
 
     // The normalized position of a recycling list whose content holds the entries
@@ -107,16 +108,16 @@ public:
     // average entry of the content. Horizontally 0 puts the first entry at the left edge;
     // vertically 0 puts the first entry at the top edge (the opposite of NormalizedPosition).
     // 0.5 for an empty or unbounded list.
-    static float ListNormalizedPosition(const Bounds& view, const Bounds& content, int axis, int itemTypeStart,
+    static float ListNormalizedPosition(const Bounds& view, const Bounds& content, RectAxis axis, int itemTypeStart,
                                         int itemTypeEnd, int totalCount);
     // The content local coordinate on `axis` that shows list position `value`; the current
     // coordinate for an empty or unbounded list.
-    static float ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, int axis, float value,
+    static float ListLocalPositionForNormalized(const Bounds& view, const Bounds& content, RectAxis axis, float value,
                                                 int itemTypeStart, int itemTypeEnd, int totalCount,
                                                 float contentLocalPosition);
 
     // The content is more than 0.01 units larger than the view on `axis`.
-    static bool ScrollingNeeded(const Bounds& view, const Bounds& content, int axis);
+    static bool ScrollingNeeded(const Bounds& view, const Bounds& content, RectAxis axis);
 };
 
 }  // namespace Engine::UI

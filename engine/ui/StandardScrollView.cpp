@@ -56,8 +56,8 @@ StandardScrollView::StandardScrollView(const StandardScrollView& other)
 StandardScrollView::~StandardScrollView()
 {
     if (m_listening) {
-        ListenTo(m_horizontalScrollbar.Get(), 0, false);
-        ListenTo(m_verticalScrollbar.Get(), 1, false);
+        ListenTo(m_horizontalScrollbar.Get(), RectAxis::Horizontal, false);
+        ListenTo(m_verticalScrollbar.Get(), RectAxis::Vertical, false);
     }
 }
 
@@ -159,14 +159,15 @@ UiRect* StandardScrollView::ViewRect()
     return m_viewRect.Get();
 }
 
-void StandardScrollView::ListenTo(StandardScrollbar* scrollbar, int axis, bool listen)
+void StandardScrollView::ListenTo(StandardScrollbar* scrollbar, RectAxis axis, bool listen)
 {
     if (scrollbar == nullptr) {
         return;
     }
     const CSLib::Utility::Delegate<float> handler =
-        axis == 0 ? CSLib::Utility::Delegate<float>(this, &StandardScrollView::SetHorizontalNormalizedPosition)
-                  : CSLib::Utility::Delegate<float>(this, &StandardScrollView::SetVerticalNormalizedPosition);
+        axis == RectAxis::Horizontal
+            ? CSLib::Utility::Delegate<float>(this, &StandardScrollView::SetHorizontalNormalizedPosition)
+            : CSLib::Utility::Delegate<float>(this, &StandardScrollView::SetVerticalNormalizedPosition);
     if (listen) {
         scrollbar->OnValueChanged().Add(handler);
     } else {
@@ -177,11 +178,11 @@ void StandardScrollView::ListenTo(StandardScrollbar* scrollbar, int axis, bool l
 void StandardScrollView::SetHorizontalScrollbar(StandardScrollbar* scrollbar)
 {
     if (m_listening) {
-        ListenTo(m_horizontalScrollbar.Get(), 0, false);
+        ListenTo(m_horizontalScrollbar.Get(), RectAxis::Horizontal, false);
     }
     m_horizontalScrollbar = ObjectRef<StandardScrollbar>(scrollbar);
     if (m_listening) {
-        ListenTo(scrollbar, 0, true);
+        ListenTo(scrollbar, RectAxis::Horizontal, true);
     }
     SetDirtyCaching();
 }
@@ -189,11 +190,11 @@ void StandardScrollView::SetHorizontalScrollbar(StandardScrollbar* scrollbar)
 void StandardScrollView::SetVerticalScrollbar(StandardScrollbar* scrollbar)
 {
     if (m_listening) {
-        ListenTo(m_verticalScrollbar.Get(), 1, false);
+        ListenTo(m_verticalScrollbar.Get(), RectAxis::Vertical, false);
     }
     m_verticalScrollbar = ObjectRef<StandardScrollbar>(scrollbar);
     if (m_listening) {
-        ListenTo(scrollbar, 1, true);
+        ListenTo(scrollbar, RectAxis::Vertical, true);
     }
     SetDirtyCaching();
 }
@@ -324,29 +325,29 @@ glm::vec2 StandardScrollView::NormalizedPosition()
 
 void StandardScrollView::SetNormalizedPosition(const glm::vec2& position)
 {
-    SetNormalizedPosition(position.x, 0);
-    SetNormalizedPosition(position.y, 1);
+    SetNormalizedPosition(position.x, RectAxis::Horizontal);
+    SetNormalizedPosition(position.y, RectAxis::Vertical);
 }
 
 float StandardScrollView::HorizontalNormalizedPosition()
 {
     UpdateBounds();
-    return ScrollMechanics::NormalizedPosition(m_viewBounds, m_contentBounds, 0);
+    return ScrollMechanics::NormalizedPosition(m_viewBounds, m_contentBounds, RectAxis::Horizontal);
 }
 
 float StandardScrollView::VerticalNormalizedPosition()
 {
     UpdateBounds();
-    return ScrollMechanics::NormalizedPosition(m_viewBounds, m_contentBounds, 1);
+    return ScrollMechanics::NormalizedPosition(m_viewBounds, m_contentBounds, RectAxis::Vertical);
 }
 
-void StandardScrollView::SetNormalizedPosition(float value, int axis)
+void StandardScrollView::SetNormalizedPosition(float value, RectAxis axis)
 {
     if (m_updatingScrollbars) {
         return;
     }
-    if (axis != 0 && axis != 1) {
-        ReportRefusal(CSLib::Utility::Format("axis {0} refused; use 0 (x) or 1 (y)", axis));
+    if (axis != RectAxis::Horizontal && axis != RectAxis::Vertical) {
+        ReportRefusal(CSLib::Utility::Format("axis {0} refused; use 0 (Horizontal) or 1 (Vertical)", AxisIndex(axis)));
         return;
     }
     if (!std::isfinite(value)) {
@@ -359,26 +360,27 @@ void StandardScrollView::SetNormalizedPosition(float value, int axis)
     }
     EnsureLayoutHasRebuilt();
     UpdateBounds();
+    const int i = AxisIndex(axis);
     glm::vec3 local = content->LocalPosition();
     const float newLocal =
-        ScrollMechanics::LocalPositionForNormalized(m_viewBounds, m_contentBounds, axis, value, local[axis]);
+        ScrollMechanics::LocalPositionForNormalized(m_viewBounds, m_contentBounds, axis, value, local[i]);
     // A content or view box that is not a number gives no place to move to.
-    if (std::isfinite(newLocal) && std::fabs(local[axis] - newLocal) > 0.01f) {
-        local[axis] = newLocal;
+    if (std::isfinite(newLocal) && std::fabs(local[i] - newLocal) > 0.01f) {
+        local[i] = newLocal;
         content->SetLocalPosition(local);
-        m_velocity[axis] = 0.0f;
+        m_velocity[i] = 0.0f;
         UpdateBounds();
     }
 }
 
 bool StandardScrollView::HScrollingNeeded() const
 {
-    return ScrollMechanics::ScrollingNeeded(m_viewBounds, m_contentBounds, 0);
+    return ScrollMechanics::ScrollingNeeded(m_viewBounds, m_contentBounds, RectAxis::Horizontal);
 }
 
 bool StandardScrollView::VScrollingNeeded() const
 {
-    return ScrollMechanics::ScrollingNeeded(m_viewBounds, m_contentBounds, 1);
+    return ScrollMechanics::ScrollingNeeded(m_viewBounds, m_contentBounds, RectAxis::Vertical);
 }
 
 // ---- pointer input ----
@@ -646,8 +648,8 @@ void StandardScrollView::UpdateScrollbarLayout()
 void StandardScrollView::OnEnable()
 {
     m_listening = true;
-    ListenTo(m_horizontalScrollbar.Get(), 0, true);
-    ListenTo(m_verticalScrollbar.Get(), 1, true);
+    ListenTo(m_horizontalScrollbar.Get(), RectAxis::Horizontal, true);
+    ListenTo(m_verticalScrollbar.Get(), RectAxis::Vertical, true);
     CanvasRebuildRegistry::RegisterForLayoutRebuild(*this);
     // Its viewport and scrollbars are placed in the layout pass of its rectangle.
     SetDirty();
@@ -656,8 +658,8 @@ void StandardScrollView::OnEnable()
 void StandardScrollView::OnDisable()
 {
     CanvasRebuildRegistry::Unregister(*this);
-    ListenTo(m_horizontalScrollbar.Get(), 0, false);
-    ListenTo(m_verticalScrollbar.Get(), 1, false);
+    ListenTo(m_horizontalScrollbar.Get(), RectAxis::Horizontal, false);
+    ListenTo(m_verticalScrollbar.Get(), RectAxis::Vertical, false);
     m_listening = false;
     m_hasRebuiltLayout = false;
     m_tracker.Clear();

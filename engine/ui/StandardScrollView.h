@@ -103,12 +103,12 @@ public:
     void SetNormalizedPosition(const glm::vec2& position);
     // Virtual so that a view with another sense of position (a recycling list) answers its own.
     virtual float HorizontalNormalizedPosition();
-    void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
+    void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, RectAxis::Horizontal); }
     virtual float VerticalNormalizedPosition();
-    void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
-    // Moves the content so that `axis` (0 = x, 1 = y) shows `value`; not clamped (an elastic
-    // view springs back from values outside 0..1). A move under 0.01 units does nothing.
-    virtual void SetNormalizedPosition(float value, int axis);
+    void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, RectAxis::Vertical); }
+    // Moves the content so that `axis` shows `value`; not clamped (an elastic view springs back
+    // from values outside 0..1). A move under 0.01 units does nothing.
+    virtual void SetNormalizedPosition(float value, RectAxis axis);
 
     // The content box is wider (taller) than the view box by more than 0.01. Virtual so that a
     // view may answer otherwise outside play mode.
@@ -197,7 +197,7 @@ protected:
 private:
     // A finite value, not negative when `nonNegative`; otherwise refused.
     bool Accepts(std::string_view name, float value, bool nonNegative) const;
-    void ListenTo(StandardScrollbar* scrollbar, int axis, bool listen);
+    void ListenTo(StandardScrollbar* scrollbar, RectAxis axis, bool listen);
     static void UpdateOneScrollbarVisibility(bool needed, bool axisEnabled, ScrollbarVisibility visibility,
                                              StandardScrollbar* scrollbar);
 

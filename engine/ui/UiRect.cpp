@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 
 namespace Engine::UI {
 
@@ -214,7 +214,7 @@ void UiRect::SetOffsetMax(const glm::vec2& offset)
 
 void UiRect::SetSizeWithCurrentAnchors(RectAxis axis, float size)
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     const glm::vec4 parent = ParentRect();
     const float parentSize = i == 0 ? parent.z : parent.w;
     glm::vec2 sizeDelta = m_sizeDelta;
@@ -241,7 +241,7 @@ std::array<glm::vec3, 4> UiRect::WorldCorners() const
 
 void UiRect::FlipLayoutOnAxis(RectAxis axis, bool keepOffsets, bool recursive)
 {
-    const int i = static_cast<int>(axis);
+    const int i = AxisIndex(axis);
     Change([&](std::vector<Saved>& saved) {
         for (Saved& entry : saved) {
             if (entry.rect != this && !recursive) {

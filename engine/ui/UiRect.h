@@ -12,6 +12,12 @@ namespace Engine::UI {
 // The two layout axes of a rectangle.
 enum class RectAxis : int { Horizontal = 0, Vertical = 1 };
 
+// The axis' component in a vector (x = 0, y = 1).
+constexpr int AxisIndex(RectAxis axis)
+{
+    return static_cast<int>(axis);
+}
+
 // Told when the rectangle of the UI rectangle on its object changes (size or its place around the
 // pivot). A behaviour on the same object implements it; it is called while the behaviour is
 // active and enabled, right after the change.

@@ -136,7 +136,7 @@ public:
     // ---- the list's own sense of scrolling ----
     float HorizontalNormalizedPosition() override;
     float VerticalNormalizedPosition() override;
-    void SetNormalizedPosition(float value, int axis) override;
+    void SetNormalizedPosition(float value, Engine::UI::RectAxis axis) override;
     using StandardScrollView::SetNormalizedPosition;
     Engine::Bounds GetBounds4Item(int index);
 

@@ -14,6 +14,7 @@
 namespace UDLib::UI {
 
 using Engine::UI::MovementType;
+using Engine::UI::RectAxis;
 using Engine::UI::ScrollMechanics;
 using Engine::UI::UiRect;
 
@@ -257,24 +258,25 @@ void CLoopScrollRect::UpdateScrollbarVisibility()
 float CLoopScrollRect::HorizontalNormalizedPosition()
 {
     UpdateBounds(false);
-    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 0, itemTypeStart, itemTypeEnd,
-                                                   totalCount);
+    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, RectAxis::Horizontal, itemTypeStart,
+                                                   itemTypeEnd, totalCount);
 }
 
 float CLoopScrollRect::VerticalNormalizedPosition()
 {
     UpdateBounds(false);
-    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, 1, itemTypeStart, itemTypeEnd,
-                                                   totalCount);
+    return ScrollMechanics::ListNormalizedPosition(m_viewBounds, m_contentBounds, RectAxis::Vertical, itemTypeStart,
+                                                   itemTypeEnd, totalCount);
 }
 
-void CLoopScrollRect::SetNormalizedPosition(float value, int axis)
+void CLoopScrollRect::SetNormalizedPosition(float value, RectAxis axis)
 {
     if (m_updatingScrollbars) {
         return;
     }
-    if ((axis != 0 && axis != 1) || !std::isfinite(value)) {
-        Engine::ConsoleLog::Warning("CLoopScrollRect: normalized position {0} on axis {1} refused", value, axis);
+    if ((axis != RectAxis::Horizontal && axis != RectAxis::Vertical) || !std::isfinite(value)) {
+        Engine::ConsoleLog::Warning("CLoopScrollRect: normalized position {0} on axis {1} refused", value,
+                                    Engine::UI::AxisIndex(axis));
         return;
     }
     UiRect* content = Content();
@@ -283,13 +285,14 @@ void CLoopScrollRect::SetNormalizedPosition(float value, int axis)
     }
     EnsureLayoutHasRebuilt();
     UpdateBounds(false);
+    const int i = Engine::UI::AxisIndex(axis);
     glm::vec3 local = content->LocalPosition();
     const float newLocal = ScrollMechanics::ListLocalPositionForNormalized(
-        m_viewBounds, m_contentBounds, axis, value, itemTypeStart, itemTypeEnd, totalCount, local[axis]);
-    if (std::fabs(local[axis] - newLocal) > 0.01f) {
-        local[axis] = newLocal;
+        m_viewBounds, m_contentBounds, axis, value, itemTypeStart, itemTypeEnd, totalCount, local[i]);
+    if (std::fabs(local[i] - newLocal) > 0.01f) {
+        local[i] = newLocal;
         content->SetLocalPosition(local);
-        m_velocity[axis] = 0.0f;
+        m_velocity[i] = 0.0f;
         UpdateBounds(true);
     }
 }

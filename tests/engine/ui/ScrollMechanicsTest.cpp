@@ -10,6 +10,7 @@ namespace {
 
 using Engine::Bounds;
 using Engine::UI::MovementType;
+using Engine::UI::RectAxis;
 using Engine::UI::ScrollMechanics;
 using Engine::UI::ScrollSettings;
 
@@ -83,8 +84,8 @@ TEST(ScrollMechanicsTest, SmoothDampApproachesTheTargetWithoutPassingIt)
     float position = 0.0f;
     float previous = position;
     for (int step = 0; step < 60; ++step) {
-        position = ScrollMechanics::SmoothDamp(position, 100.0f, speed, 0.1f,
-                                               std::numeric_limits<float>::infinity(), 1.0f / 60.0f);
+        position = ScrollMechanics::SmoothDamp(position, 100.0f, speed, 0.1f, std::numeric_limits<float>::infinity(),
+                                               1.0f / 60.0f);
         EXPECT_GE(position, previous);
         EXPECT_LE(position, 100.0f);
         previous = position;
@@ -134,7 +135,8 @@ TEST(ScrollMechanicsTest, DragPositionFollowsInsideAndResistsOrStopsBeyondTheLim
     for (const Case& testCase : cases) {
         const glm::vec2 position = ScrollMechanics::DragPosition(view, content, Settings(testCase.type), start, start,
                                                                  glm::vec2(0.0f), testCase.pointer);
-        EXPECT_NEAR(position.y, testCase.expectedY, 1e-3f) << static_cast<int>(testCase.type) << " " << testCase.pointer.y;
+        EXPECT_NEAR(position.y, testCase.expectedY, 1e-3f)
+            << static_cast<int>(testCase.type) << " " << testCase.pointer.y;
         EXPECT_EQ(position.x, 0.0f);
     }
 }
@@ -178,7 +180,8 @@ TEST(ScrollMechanicsTest, DragVelocityEasesTowardsTheMeasuredSpeedAndSkipsFrames
     const glm::vec2 eased =
         ScrollMechanics::DragVelocity(glm::vec2(0.0f), glm::vec2(10.0f, 0.0f), glm::vec2(0.0f), 0.05f);
     EXPECT_NEAR(eased.x, 100.0f, 1e-3f);  // 200 units/s eased by half
-    const glm::vec2 full = ScrollMechanics::DragVelocity(glm::vec2(0.0f), glm::vec2(10.0f, 0.0f), glm::vec2(0.0f), 0.2f);
+    const glm::vec2 full =
+        ScrollMechanics::DragVelocity(glm::vec2(0.0f), glm::vec2(10.0f, 0.0f), glm::vec2(0.0f), 0.2f);
     EXPECT_NEAR(full.x, 50.0f, 1e-3f);
     const glm::vec2 kept = ScrollMechanics::DragVelocity(glm::vec2(7.0f), glm::vec2(10.0f), glm::vec2(0.0f), 0.0f);
     EXPECT_EQ(kept, glm::vec2(7.0f));
@@ -197,18 +200,22 @@ TEST(ScrollMechanicsTest, WheelDeltaMovesOntoTheOnlyEnabledAxis)
 TEST(ScrollMechanicsTest, NormalizedPositionsAndTheirLocalPositions)
 {
     const Bounds view = Box(0, 0, 100, 100);
-    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(0, 0, 300, 100), 0), 0.0f);
-    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-200, 0, 100, 100), 0), 1.0f);
-    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-100, 0, 200, 100), 0), 0.5f);
+    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(0, 0, 300, 100), RectAxis::Horizontal), 0.0f);
+    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-200, 0, 100, 100), RectAxis::Horizontal), 1.0f);
+    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-100, 0, 200, 100), RectAxis::Horizontal), 0.5f);
     // No larger than the view: 1 when the view's minimum lies above the content's.
-    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-10, 0, 90, 100), 0), 1.0f);
-    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(0, 0, 100, 100), 0), 0.0f);
+    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(-10, 0, 90, 100), RectAxis::Horizontal), 1.0f);
+    EXPECT_FLOAT_EQ(ScrollMechanics::NormalizedPosition(view, Box(0, 0, 100, 100), RectAxis::Horizontal), 0.0f);
 
-    EXPECT_FLOAT_EQ(ScrollMechanics::LocalPositionForNormalized(view, Box(0, -200, 100, 100), 1, 0.0f, 50.0f), 250.0f);
-    EXPECT_FLOAT_EQ(ScrollMechanics::LocalPositionForNormalized(view, Box(0, -200, 100, 100), 1, 1.0f, 50.0f), 50.0f);
+    EXPECT_FLOAT_EQ(
+        ScrollMechanics::LocalPositionForNormalized(view, Box(0, -200, 100, 100), RectAxis::Vertical, 0.0f, 50.0f),
+        250.0f);
+    EXPECT_FLOAT_EQ(
+        ScrollMechanics::LocalPositionForNormalized(view, Box(0, -200, 100, 100), RectAxis::Vertical, 1.0f, 50.0f),
+        50.0f);
 
-    EXPECT_TRUE(ScrollMechanics::ScrollingNeeded(view, Box(0, 0, 100.02f, 100), 0));
-    EXPECT_FALSE(ScrollMechanics::ScrollingNeeded(view, Box(0, 0, 100.005f, 100), 0));
+    EXPECT_TRUE(ScrollMechanics::ScrollingNeeded(view, Box(0, 0, 100.02f, 100), RectAxis::Horizontal));
+    EXPECT_FALSE(ScrollMechanics::ScrollingNeeded(view, Box(0, 0, 100.005f, 100), RectAxis::Horizontal));
 }
 
 }  // namespace

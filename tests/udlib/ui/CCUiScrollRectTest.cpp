@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
@@ -22,6 +22,7 @@ namespace {
 using Engine::SceneObject;
 using Engine::UI::CanvasRebuildRegistry;
 using Engine::UI::DrivenProperty;
+using Engine::UI::RectAxis;
 using Engine::UI::UiRect;
 using UDLib::UI::CCUiScrollbar;
 using UDLib::UI::CCUiScrollRect;
@@ -282,10 +283,10 @@ TEST_F(CCUiScrollRectTest, TheWheelMovesOntoTheOneEnabledAxis)
         glm::vec2 moved;
     };
     const Case cases[] = {
-        {false, true, {3, 1}, {0, 3}},     // x is the larger: it moves the vertical axis
-        {false, true, {1, 2}, {0, -2}},    // y negated
-        {true, false, {1, -2}, {2, 0}},    // y (negated) is the larger: it moves the horizontal axis
-        {true, true, {1, 2}, {1, -2}},     // both: unchanged but for y's sign
+        {false, true, {3, 1}, {0, 3}},   // x is the larger: it moves the vertical axis
+        {false, true, {1, 2}, {0, -2}},  // y negated
+        {true, false, {1, -2}, {2, 0}},  // y (negated) is the larger: it moves the horizontal axis
+        {true, true, {1, 2}, {1, -2}},   // both: unchanged but for y's sign
     };
     m_scroll->SetMovementType(MovementType::Unrestricted);
     MoveTo({100, 100});
@@ -337,7 +338,7 @@ TEST_F(CCUiScrollRectTest, AbsurdInputFromGameCodeIsRefusedWithAnErrorLine)
     const float before = ContentY();
     m_log.clear();
     m_scroll->SetVerticalNormalizedPosition(nan);
-    m_scroll->SetNormalizedPosition(0.5f, 7);
+    m_scroll->SetNormalizedPosition(0.5f, static_cast<RectAxis>(7));
     m_scroll->SetVelocity({nan, 0.0f});
     m_scroll->SetElasticity(-1.0f);
     m_scroll->SetDecelerationRate(std::numeric_limits<float>::infinity());
