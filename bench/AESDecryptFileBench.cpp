@@ -5,16 +5,16 @@
 //   AESDecryptFileBench CIPHER_FILE PLAIN_FILE
 //
 // Key and IV are AESHelper's default texts. Exit status 1 on a read, decrypt or write failure.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "launcher/crypto/AESHelper.h"
 

@@ -3,13 +3,13 @@
 // the form the loader uses on a file it has read; both check the plaintext against the original. bench/compare-core.sh sets
 // the 64 MiB case beside the raw cipher speed that `openssl speed` reports (both in memory).
 
+#include "launcher/crypto/AESHelper.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "launcher/crypto/AESHelper.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ BENCHMARK(BM_AESHelperEncrypt)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMicro
 void BM_AESHelperDecrypt(benchmark::State& state)
 {
     const std::vector<std::uint8_t> original = Plain(static_cast<std::size_t>(state.range(0)));
-    const std::vector<std::uint8_t> cipher = *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
+    const std::vector<std::uint8_t> cipher =
+        *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
     std::optional<std::vector<std::uint8_t>> plain;
     for (auto _ : state) {
         plain = AESHelper::Decrypt(cipher, AESHelper::DefaultKey(), AESHelper::DefaultIv());
@@ -55,7 +56,8 @@ BENCHMARK(BM_AESHelperDecrypt)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMicro
 void BM_AESHelperDecryptInPlace(benchmark::State& state)
 {
     const std::vector<std::uint8_t> original = Plain(static_cast<std::size_t>(state.range(0)));
-    const std::vector<std::uint8_t> cipher = *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
+    const std::vector<std::uint8_t> cipher =
+        *AESHelper::Encrypt(original, AESHelper::DefaultKey(), AESHelper::DefaultIv());
     std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
         state.PauseTiming();

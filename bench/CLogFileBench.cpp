@@ -1,10 +1,11 @@
+#include "cslib/utility/CLogFile.h"
+
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
-#include "cslib/utility/CLogFile.h"
+#include <stdlib.h>
 
 // Lines per second into one log file, each line stamped and flushed as the log does it.
 static void BM_CLogFileWriteLine(benchmark::State& state)

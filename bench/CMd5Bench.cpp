@@ -3,9 +3,9 @@
 // pages it has read once, so both this and the reference tool see a warm page cache); without it a
 // 64 MiB file of its own is made in the temporary folder.
 
-#include <benchmark/benchmark.h>
+#include "cslib/security/CMd5.h"
 
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cslib/security/CMd5.h"
+#include <unistd.h>
 
 namespace {
 

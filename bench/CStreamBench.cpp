@@ -4,14 +4,14 @@
 // back (the sum of the ints; the count, total length and last string), and a mismatch fails the
 // benchmark, so neither side can skip its work. The buffer does not check UTF-8 on reading
 // strings; CStream does.
+#include "cslib/utility/CStream.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "cslib/utility/CStream.h"
 
 using CSLib::Utility::CStream;
 
@@ -143,7 +143,8 @@ void BM_MemcpyInts(benchmark::State& state)
 void BM_CStreamStrings(benchmark::State& state)
 {
     Strings<CStream>(
-        state, [](CStream& s, const std::string& t) { s.Write(t); }, [](CStream& s, std::string& t) { return s.Read(t); });
+        state, [](CStream& s, const std::string& t) { s.Write(t); },
+        [](CStream& s, std::string& t) { return s.Read(t); });
 }
 
 void BM_MemcpyStrings(benchmark::State& state)

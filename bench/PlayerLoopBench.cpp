@@ -1,11 +1,12 @@
 // Frames per second of the player loop on the virtual clock, with a scene of idle behaviours:
 // the cost of the frame itself (stages, walks over the enabled list, time advance).
+#include "engine/core/PlayerLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 
 namespace {
@@ -28,8 +29,8 @@ void BM_PlayerLoopFrame(benchmark::State& state)
     for (auto _ : state) {
         loop.RunFrame();
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     loop.Reset();
 }
 BENCHMARK(BM_PlayerLoopFrame)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -101,7 +101,10 @@ struct Fetch {
 
 Fetch* g_fetch = nullptr;
 
-void StepFetch() { g_fetch->Step(); }
+void StepFetch()
+{
+    g_fetch->Step();
+}
 
 // The URL's last path segment; empty when it has none a file could safely be named after.
 std::string FileName(const std::string& url)

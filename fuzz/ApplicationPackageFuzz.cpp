@@ -1,11 +1,12 @@
 // Package bytes come from outside: opening them must fail cleanly or succeed, and every entry of an
 // opened archive must read within the limit. The input is an entry list packed into a real archive,
 // or raw archive bytes (see FuzzArchive.h).
+#include "engine/storage/ApplicationPackage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "engine/storage/ApplicationPackage.h"
 #include "engine/storage/BuiltInResources.h"
 #include "engine/storage/ZipArchive.h"
 #include "fuzz/support/FuzzArchive.h"

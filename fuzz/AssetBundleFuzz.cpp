@@ -1,12 +1,13 @@
 // Asset bundle bytes come from outside: loading them must fail cleanly or give a bundle whose
 // scenes and assets all load (or fail) without a crash. The input is an entry list packed into a real
 // archive, or raw archive bytes (see FuzzArchive.h).
+#include "engine/scene/AssetBundle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "engine/scene/AssetBundle.h"
 #include "engine/scene/SceneDocument.h"
 #include "fuzz/support/FuzzArchive.h"
 

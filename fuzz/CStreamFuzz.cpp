@@ -2,6 +2,8 @@
 // so every decoding path meets hostile counts, truncated values and interleaved block reads. Every
 // value that reads is written to a second stream and must read back the same, bit for bit; some are
 // also written back to the first stream, so growth and compaction interleave with the reads.
+#include "cslib/utility/CStream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "cslib/utility/CMemoryByteStream.h"
-#include "cslib/utility/CStream.h"
 
 using CSLib::Utility::CMemoryByteStream;
 using CSLib::Utility::CStream;
@@ -77,41 +78,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 2; i < opEnd; ++i) {
         const bool writeBack = data[i] >= 128;
         switch (data[i] % 18) {
-            case 0: ReadChecked<bool>(stream, echo, writeBack); break;
-            case 1: ReadChecked<std::uint8_t>(stream, echo, writeBack); break;
-            case 2: ReadChecked<std::int16_t>(stream, echo, writeBack); break;
-            case 3: ReadChecked<std::uint16_t>(stream, echo, writeBack); break;
-            case 4: ReadChecked<std::int32_t>(stream, echo, writeBack); break;
-            case 5: ReadChecked<std::uint32_t>(stream, echo, writeBack); break;
-            case 6: ReadChecked<std::int64_t>(stream, echo, writeBack); break;
-            case 7: ReadChecked<std::uint64_t>(stream, echo, writeBack); break;
-            case 8: ReadChecked<float>(stream, echo, writeBack); break;
-            case 9: ReadChecked<double>(stream, echo, writeBack); break;
-            case 10: ReadChecked<std::string>(stream, echo, writeBack); break;
-            case 11: ReadChecked<Decimal>(stream, echo, writeBack); break;
-            case 12: ReadChecked<DateTime>(stream, echo, writeBack); break;
-            case 13: ReadChecked<std::vector<std::uint8_t>>(stream, echo, writeBack); break;
-            case 14: {
-                const int before = stream.Length();
-                const int index = stream.ReadIndex();
-                Check(stream.Length() == before && index >= 0);
-                break;
-            }
-            case 15: {
-                std::vector<std::uint8_t> target(8);
-                const int before = stream.Length();
-                const int got = stream.Read(target, static_cast<int>(data[i] / 18 % 8), static_cast<int>(data[i] / 18) - 4);
-                Check(got <= 8 && (got < 0 || stream.Length() == before - got));
-                break;
-            }
-            case 16: {
-                CMemoryByteStream sink;
-                const int before = stream.Length();
-                const int got = stream.Read(sink, static_cast<int>(data[i] / 18));
-                Check(got < 0 || stream.Length() == before - got);
-                break;
-            }
-            default: (void)stream.ReadDateTime().ToString("yyyy-MM-dd HH:mm:ss.fffffff"); break;
+        case 0:
+            ReadChecked<bool>(stream, echo, writeBack);
+            break;
+        case 1:
+            ReadChecked<std::uint8_t>(stream, echo, writeBack);
+            break;
+        case 2:
+            ReadChecked<std::int16_t>(stream, echo, writeBack);
+            break;
+        case 3:
+            ReadChecked<std::uint16_t>(stream, echo, writeBack);
+            break;
+        case 4:
+            ReadChecked<std::int32_t>(stream, echo, writeBack);
+            break;
+        case 5:
+            ReadChecked<std::uint32_t>(stream, echo, writeBack);
+            break;
+        case 6:
+            ReadChecked<std::int64_t>(stream, echo, writeBack);
+            break;
+        case 7:
+            ReadChecked<std::uint64_t>(stream, echo, writeBack);
+            break;
+        case 8:
+            ReadChecked<float>(stream, echo, writeBack);
+            break;
+        case 9:
+            ReadChecked<double>(stream, echo, writeBack);
+            break;
+        case 10:
+            ReadChecked<std::string>(stream, echo, writeBack);
+            break;
+        case 11:
+            ReadChecked<Decimal>(stream, echo, writeBack);
+            break;
+        case 12:
+            ReadChecked<DateTime>(stream, echo, writeBack);
+            break;
+        case 13:
+            ReadChecked<std::vector<std::uint8_t>>(stream, echo, writeBack);
+            break;
+        case 14: {
+            const int before = stream.Length();
+            const int index = stream.ReadIndex();
+            Check(stream.Length() == before && index >= 0);
+            break;
+        }
+        case 15: {
+            std::vector<std::uint8_t> target(8);
+            const int before = stream.Length();
+            const int got = stream.Read(target, static_cast<int>(data[i] / 18 % 8), static_cast<int>(data[i] / 18) - 4);
+            Check(got <= 8 && (got < 0 || stream.Length() == before - got));
+            break;
+        }
+        case 16: {
+            CMemoryByteStream sink;
+            const int before = stream.Length();
+            const int got = stream.Read(sink, static_cast<int>(data[i] / 18));
+            Check(got < 0 || stream.Length() == before - got);
+            break;
+        }
+        default:
+            (void)stream.ReadDateTime().ToString("yyyy-MM-dd HH:mm:ss.fffffff");
+            break;
         }
     }
     return 0;

@@ -2,13 +2,13 @@
 // pattern, exact parsing of the text against it, and the lenient parse of the text. What is read back
 // must read the same again: a parsed moment formatted with its pattern reads back to the same text,
 // and the binary form of a moment gives back that moment and kind.
+#include "cslib/utility/DateTime.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "cslib/utility/DateTime.h"
 
 using CSLib::Utility::DateTime;
 
@@ -21,7 +21,10 @@ void Check(bool holds)
     }
 }
 
-bool SameMoment(const DateTime& left, const DateTime& right) { return left == right && left.Kind() == right.Kind(); }
+bool SameMoment(const DateTime& left, const DateTime& right)
+{
+    return left == right && left.Kind() == right.Kind();
+}
 
 // Number fields of varying width side by side ("yd", "Fh", "hmm") print digits that read back split
 // differently, and "F" prints nothing for zero digits: such patterns cannot promise a text round trip.
@@ -57,7 +60,8 @@ bool TextRoundTripHolds(std::string_view pattern)
         while (i + run < pattern.size() && pattern[i + run] == letter) {
             ++run;
         }
-        const bool isNumber = numberFields.find(letter) != std::string_view::npos && !((letter == 'M' || letter == 'd') && run >= 3);
+        const bool isNumber =
+            numberFields.find(letter) != std::string_view::npos && !((letter == 'M' || letter == 'd') && run >= 3);
         if (isNumber && previousWasNumber) {
             return false;
         }

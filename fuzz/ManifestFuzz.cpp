@@ -1,8 +1,6 @@
 // Feeds the bytes to the manifest and journal readers: as a server copy (split at LF), as a
 // local manifest file and as a journal file, and checks that what was read writes back and
 // reads again to the same records, and that no kept name could leave its folder.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "cslib/utility/CDebugOut.h"
 #include "launcher/manifest/CLRManifest.h"

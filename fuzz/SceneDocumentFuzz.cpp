@@ -1,5 +1,7 @@
 // Scene and template documents from arbitrary bytes: they must give an error or a tree, never a
 // crash, and the trees they give must be walkable and freed cleanly.
+#include "engine/scene/SceneDocument.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneDocument.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.limits.maxObjects = 2000;
     context.limits.maxListLength = 2000;
     for (bool isTemplate : {false, true}) {
-        Engine::SceneDocument document =
-            isTemplate ? Engine::SceneDocument::ReadTemplate(text, context) : Engine::SceneDocument::ReadScene(text, context);
+        Engine::SceneDocument document = isTemplate ? Engine::SceneDocument::ReadTemplate(text, context)
+                                                    : Engine::SceneDocument::ReadScene(text, context);
         for (const auto& root : document.Roots()) {
             (void)root->FindChild("a/b");
         }

@@ -1,11 +1,11 @@
 // Version texts come from packaged and persistent files: both readings must answer every input,
 // and whatever they accept must read back from its own text form and order consistently.
+#include "engine/module/SemanticVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "engine/module/SemanticVersion.h"
 
 using Engine::SemanticVersion;
 

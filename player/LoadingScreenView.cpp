@@ -30,7 +30,10 @@ std::string Visible(const UiText* text)
     return text != nullptr ? CSLib::Utility::Utf8::Encode(text->VisibleText()) : std::string();
 }
 
-std::string TextOf(const Engine::ObjectRef<UiText>& ref) { return Visible(ref.Get()); }
+std::string TextOf(const Engine::ObjectRef<UiText>& ref)
+{
+    return Visible(ref.Get());
+}
 
 std::string TextOf(const Engine::Transform* transform)
 {

@@ -12,7 +12,10 @@ PlayerConsole::PlayerConsole(PlayerOptions::LogDetail detail, TerminalLoadingScr
     Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(this, &PlayerConsole::OnLine));
 }
 
-PlayerConsole::~PlayerConsole() { Engine::ConsoleLog::ClearHandler(); }
+PlayerConsole::~PlayerConsole()
+{
+    Engine::ConsoleLog::ClearHandler();
+}
 
 bool PlayerConsole::Shows(PlayerOptions::LogDetail detail, Engine::LogType type)
 {

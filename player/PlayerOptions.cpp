@@ -1,8 +1,8 @@
 #include "player/PlayerOptions.h"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
+
+#include <CLI/CLI.hpp>
 
 #include "player/PlayerExit.h"
 
@@ -40,9 +40,10 @@ std::optional<std::int64_t> FrameCount(const std::string& text)
 
 ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    CLI::App app{"Runs an application package: its start scene boots the launcher, which updates the "
-                 "installation and enters the game. The loading screen is shown in the terminal.",
-                 "pelago-player"};
+    CLI::App app{
+        "Runs an application package: its start scene boots the launcher, which updates the "
+        "installation and enters the game. The loading screen is shown in the terminal.",
+        "pelago-player"};
     app.footer(kFooter);
 
     PlayerOptions options;
@@ -52,16 +53,19 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
     app.add_option("PACKAGE", options.packagePath, "the application package (a zip archive with app.json)")->required();
     CLI::Option* dataDirOption =
         app.add_option("--data-dir", dataDir, "the persistent data directory (created 0700 when missing)")
-                                           ->type_name("DIR");
+            ->type_name("DIR");
     CLI::Option* settingsOption =
-        app.add_option("--settings", settingsFile, "the stored player settings file, kept outside the data directory; only its own folder is made "
-                         "(0700), inside an existing writable one")
-                                            ->type_name("FILE");
-    app.add_flag("--headless", options.headless, "tell the game that nothing is drawn for a person to see; a start scene without a loading "
+        app.add_option("--settings", settingsFile,
+                       "the stored player settings file, kept outside the data directory; only its own folder is made "
+                       "(0700), inside an existing writable one")
+            ->type_name("FILE");
+    app.add_flag("--headless", options.headless,
+                 "tell the game that nothing is drawn for a person to see; a start scene without a loading "
                  "screen then ends after 10 s");
     app.add_flag("--virtual-clock", options.virtualClock,
                  "run frames on a virtual clock (1/60 s each, no waiting) instead of real time");
-    CLI::Option* framesOption = app.add_option("--frames", frames, "stop after this many frames (1 or more)")->type_name("N");
+    CLI::Option* framesOption =
+        app.add_option("--frames", frames, "stop after this many frames (1 or more)")->type_name("N");
     app.add_option("--answer", options.answers,
                    "answer the next dialog with this button: its label text, its name (btnOK) or its number; "
                    "repeat for later dialogs")

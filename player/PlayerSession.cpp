@@ -33,7 +33,8 @@ int PlayerSession::Run()
     int status = PlayerExit::kOk;
     const std::string startScene = Engine::SceneLoader::StartScenePath();
     if (!Engine::SceneLoader::LoadStartScene()) {
-        m_err << "pelago-player: the package's start scene " << startScene << " cannot be loaded (see the error above)\n";
+        m_err << "pelago-player: the package's start scene " << startScene
+              << " cannot be loaded (see the error above)\n";
         status = PlayerExit::kPackage;
     } else {
         // Subscribed after the start scene is in, so the next scene loaded is the game's.
@@ -117,8 +118,9 @@ void PlayerSession::WatchTheStartScene()
         m_terminal.ClearProgressLine();
         m_err << "pelago-player: warning: the start scene shows no loading screen (LoadingUI), so no launcher runs "
                  "and nothing in it will end the run"
-              << (m_options.headless ? "; headless, it ends after " + std::to_string(static_cast<int>(kIdleLimitSeconds)) + " s"
-                                     : std::string())
+              << (m_options.headless
+                      ? "; headless, it ends after " + std::to_string(static_cast<int>(kIdleLimitSeconds)) + " s"
+                      : std::string())
               << '\n';
         m_err.flush();
         if (!m_options.headless) {

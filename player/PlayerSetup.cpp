@@ -1,12 +1,12 @@
 #include "player/PlayerSetup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Application.h"
 #include "engine/storage/ApplicationPackage.h"
@@ -86,8 +86,9 @@ bool PlayerSetup::PrepareSettingsFolder(const std::string& file, bool namedOnThe
     }
     const fs::path parent = folder.parent_path();
     if (fs::exists(folder, ignored) || !fs::is_directory(parent, ignored) || ::access(parent.c_str(), W_OK) != 0) {
-        error = folder.string() + ": the settings file's folder does not exist, and only a folder inside an existing "
-                                  "writable folder is made";
+        error = folder.string() +
+                ": the settings file's folder does not exist, and only a folder inside an existing "
+                "writable folder is made";
         return false;
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -153,7 +154,8 @@ PlayerSetup PlayerSetup::Prepare(const PlayerOptions& options, std::ostream& err
     std::error_code resolveError;
     const fs::path resolved = fs::canonical(setup.dataDir, resolveError);
     if (resolveError) {
-        return fail(PlayerExit::kFailure, "cannot resolve the data directory " + setup.dataDir + ": " + resolveError.message());
+        return fail(PlayerExit::kFailure,
+                    "cannot resolve the data directory " + setup.dataDir + ": " + resolveError.message());
     }
     setup.dataDir = resolved.string();
     if (IsInside(setup.settingsFile, setup.dataDir)) {

@@ -34,8 +34,9 @@ std::optional<TerminalLoadingScreen::Waiting> RequestWaitWatch::Observe(
         if (note || host.empty() || request.receivedBytes > 0 || quiet < kQuietSeconds) {
             continue;
         }
-        note = TerminalLoadingScreen::Waiting{"正在连接 " + host + "…（第 " + std::to_string(seen->second.attempt) + " 次）",
-                                              static_cast<int>(std::floor(quiet))};
+        note = TerminalLoadingScreen::Waiting{
+            "正在连接 " + host + "…（第 " + std::to_string(seen->second.attempt) + " 次）",
+            static_cast<int>(std::floor(quiet))};
     }
     std::erase_if(m_running, [&live](const auto& entry) { return !live.contains(entry.first); });
     return note;

@@ -23,8 +23,8 @@ public:
     static constexpr double kQuietSeconds = 2.0;
 
     // Once per frame, with the loop's time in seconds and the running requests.
-    std::optional<TerminalLoadingScreen::Waiting> Observe(double now,
-                                                          const std::vector<Engine::WebRequestManager::RunningRequest>& running);
+    std::optional<TerminalLoadingScreen::Waiting> Observe(
+        double now, const std::vector<Engine::WebRequestManager::RunningRequest>& running);
 
     // "localhost:8443" of "https://localhost:8443/a/b?x"; empty for local files and package entries.
     static std::string HostOf(const std::string& url);

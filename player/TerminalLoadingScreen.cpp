@@ -19,7 +19,10 @@ constexpr int kNarrowBarWithNote = 17;  // a bar of 10 cells
 constexpr int kDefaultColumns = 80;
 constexpr const char* kNoAnswer = "no answer given: pass --answer <button> or run in a terminal";
 
-int CodePointColumns(char32_t c) { return static_cast<int>(Engine::UI::UiText::Advance(c, 2)); }
+int CodePointColumns(char32_t c)
+{
+    return static_cast<int>(Engine::UI::UiText::Advance(c, 2));
+}
 
 // The longest start of `text` that fits `columns`.
 std::string CutToColumns(std::string_view text, int columns)
@@ -147,7 +150,8 @@ void TerminalLoadingScreen::ShowProgress(const std::optional<float>& progress, c
             note = "  " + waiting->what + "（" + std::to_string(waiting->seconds) + " 秒）";
         }
         // On a narrow terminal the bar gives way to the note, down to a short bar.
-        const int barColumns = note.empty() ? columns : std::min(columns, std::max(kNarrowBarWithNote, columns - Columns(note)));
+        const int barColumns =
+            note.empty() ? columns : std::min(columns, std::max(kNarrowBarWithNote, columns - Columns(note)));
         std::string line = ProgressBar(*progress, barColumns);
         line += CutToColumns(note, columns - Columns(line));
         if (line == m_lastLine && m_progressLineOpen) {

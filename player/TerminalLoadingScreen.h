@@ -29,8 +29,8 @@ class TerminalLoadingScreen {
 public:
     struct Settings {
         bool outIsTerminal = false;
-        std::deque<std::string> answers;  // used first, in order
-        std::function<int()> columns;     // the terminal's width now; absent or 0: 80
+        std::deque<std::string> answers;    // used first, in order
+        std::function<int()> columns;       // the terminal's width now; absent or 0: 80
         std::function<bool()> interrupted;  // Ctrl-C was pressed (a read it cut short is no Ctrl-D)
     };
 
@@ -60,7 +60,11 @@ public:
     void Finish();
     // Clears an in-place bar, so that a line another writer puts on the same terminal (a log
     // line on standard error) starts at the left edge; the bar is drawn again at the next Show.
-    void ClearProgressLine() { BreakProgressLine(); m_out.flush(); }
+    void ClearProgressLine()
+    {
+        BreakProgressLine();
+        m_out.flush();
+    }
 
     std::size_t AnswersLeft() const { return m_settings.answers.size(); }
 
@@ -88,8 +92,8 @@ private:
 
     std::optional<std::string> m_lastTip;
     int m_lastPercent = -1;
-    std::string m_lastLine;          // the progress line as last drawn
-    std::string m_lastWaitingWhat;   // piped: the wait last printed
+    std::string m_lastLine;         // the progress line as last drawn
+    std::string m_lastWaitingWhat;  // piped: the wait last printed
     bool m_interrupted = false;
     bool m_progressLineOpen = false;  // on a terminal: the cursor sits at the end of the bar
 };

@@ -1,10 +1,10 @@
 // pelago-player: runs an application package's start scene (see --help).
+#include <csignal>
+#include <iostream>
+
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <iostream>
 
 #include "player/PlayerConsole.h"
 #include "player/PlayerOptions.h"
@@ -18,7 +18,10 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int)
+{
+    g_interrupted = 1;
+}
 
 // Ctrl-C ends the run through the loop, so the screen gets its closing line and the downloads
 // their journal; a second Ctrl-C kills at once. No SA_RESTART: a prompt's read is cut short.
@@ -58,8 +61,7 @@ int main(int argc, char** argv)
     settings.columns = &StdoutColumns;
     settings.interrupted = [] { return g_interrupted != 0; };
     const bool answerFromStdin = options.answersFromStdin || ::isatty(STDIN_FILENO) == 1;
-    TerminalLoadingScreen terminal(std::cout, std::cerr, answerFromStdin ? &std::cin : nullptr,
-                                   std::move(settings));
+    TerminalLoadingScreen terminal(std::cout, std::cerr, answerFromStdin ? &std::cin : nullptr, std::move(settings));
     const PlayerConsole playerConsole(options.logDetail, &terminal, outIsTerminal && ::isatty(STDERR_FILENO) == 1,
                                       std::cerr);
 

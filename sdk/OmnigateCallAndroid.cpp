@@ -84,7 +84,8 @@ std::int32_t OmnigateCallAndroid::InvokeInt(std::string_view moduleName, std::st
         .AsInt();
 }
 
-bool OmnigateCallAndroid::InvokeBool(std::string_view moduleName, std::string_view funcName, std::string_view funcParams)
+bool OmnigateCallAndroid::InvokeBool(std::string_view moduleName, std::string_view funcName,
+                                     std::string_view funcParams)
 {
     if (!m_curActivity) {
         return false;

@@ -25,7 +25,8 @@ template <>
 struct CSLib::Utility::EnumNames<OmnigateV4::OmnigateThirdPlatformType> {
     using Type = OmnigateV4::OmnigateThirdPlatformType;
     static constexpr ::CSLib::Utility::EnumMember<Type> members[] = {
-        {Type::Guest, "Guest"},   {Type::OwnAccount, "OwnAccount"}, {Type::Google, "Google"},
-        {Type::Facebook, "Facebook"}, {Type::Twitter, "Twitter"},   {Type::Apple, "Apple"},
+        {Type::Guest, "Guest"},           {Type::OwnAccount, "OwnAccount"},
+        {Type::Google, "Google"},         {Type::Facebook, "Facebook"},
+        {Type::Twitter, "Twitter"},       {Type::Apple, "Apple"},
         {Type::GameCenter, "GameCenter"}, {Type::auto_, "auto"}};
 };

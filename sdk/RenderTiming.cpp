@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 
 Engine::ObjectRef<RenderTiming> RenderTiming::m_instance;
 

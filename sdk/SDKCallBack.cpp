@@ -1,7 +1,5 @@
 #include "sdk/SDKCallBack.h"
 
-#include <iconv.h>
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <iconv.h>
 #include <nlohmann/json.hpp>
 
 #include "cslib/utility/JsonNesting.h"

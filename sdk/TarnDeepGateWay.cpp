@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostObject.h"
@@ -108,10 +108,7 @@ std::shared_ptr<Engine::HostProxy> TarnDeepGateWay::SwitchDeepListener::MakeProx
 
 // --- The gateway: main thread ---
 
-TarnDeepGateWay::TarnDeepGateWay()
-    : m_state(std::make_shared<State>()), m_utcStart(1970, 1, 1, 0, 0, 0)
-{
-}
+TarnDeepGateWay::TarnDeepGateWay() : m_state(std::make_shared<State>()), m_utcStart(1970, 1, 1, 0, 0, 0) {}
 
 TarnDeepGateWay::TarnDeepGateWay(const TarnDeepGateWay& other)
     : Cloneable(other), m_state(std::make_shared<State>()), m_utcStart(1970, 1, 1, 0, 0, 0)
@@ -154,7 +151,8 @@ void TarnDeepGateWay::RegisterWithTool()
     const Engine::HostSettings hostDefaults;
     m_toolClass = BuildSettingOr(kToolClassSetting, hostDefaults.testToolClass);
     m_activityClass = BuildSettingOr(kActivityClassSetting, hostDefaults.activityClass);
-    const std::string listenerInterface = BuildSettingOr(kListenerInterfaceSetting, std::string(kDefaultListenerInterface));
+    const std::string listenerInterface =
+        BuildSettingOr(kListenerInterfaceSetting, std::string(kDefaultListenerInterface));
 
     m_listener = std::make_shared<SwitchDeepListener>(m_state);
     // A host that refuses a call has written its error line; the gateway goes on without it, and
@@ -169,7 +167,8 @@ void TarnDeepGateWay::RegisterWithTool()
     try {
         const auto processorCount = static_cast<std::int32_t>(std::thread::hardware_concurrency());
         HostBridge& bridge = HostBridge::Instance();
-        bridge.CallStatic(bridge.NewObject(m_toolClass), "setCPUInfo", {HostValue(processorCount), HostValue(ProcessorMhz())});
+        bridge.CallStatic(bridge.NewObject(m_toolClass), "setCPUInfo",
+                          {HostValue(processorCount), HostValue(ProcessorMhz())});
     } catch (const std::exception&) {
     }
 }

@@ -1,15 +1,14 @@
 #include "cslib/security/CMd5.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include "cslib/security/EncodedBytes.h"
 #include "cslib/utility/CDebugOut.h"

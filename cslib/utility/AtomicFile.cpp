@@ -1,15 +1,15 @@
 #include "cslib/utility/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CSLib::Utility {
 
@@ -85,8 +85,8 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
     return temporary && MoveIntoPlace(*temporary, path, whyNot, options.replaceExisting);
 }
 
-std::optional<std::string> AtomicFile::WriteBeside(const std::string& path, std::string_view bytes,
-                                                   std::string& whyNot, const Options& options)
+std::optional<std::string> AtomicFile::WriteBeside(const std::string& path, std::string_view bytes, std::string& whyNot,
+                                                   const Options& options)
 {
     const std::filesystem::path folder = FolderOf(path);
     std::error_code error;

@@ -21,7 +21,10 @@ public:
     static constexpr std::uint8_t GetHighUInt8(std::uint16_t data) { return static_cast<std::uint8_t>(data >> 8); }
     static constexpr std::uint8_t GetLowUInt8(std::uint16_t data) { return static_cast<std::uint8_t>(data & 0xFF); }
     static constexpr std::uint16_t GetHighUInt16(std::uint32_t data) { return static_cast<std::uint16_t>(data >> 16); }
-    static constexpr std::uint16_t GetLowUInt16(std::uint32_t data) { return static_cast<std::uint16_t>(data & 0xFFFF); }
+    static constexpr std::uint16_t GetLowUInt16(std::uint32_t data)
+    {
+        return static_cast<std::uint16_t>(data & 0xFFFF);
+    }
 };
 
 }  // namespace CSLib::Utility

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
-#include <type_traits>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

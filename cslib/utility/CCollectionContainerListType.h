@@ -44,7 +44,8 @@ public:
         // Any iterator compares equal to the end once its index has reached the current Count.
         friend bool operator==(const Iterator& left, const Iterator& right)
         {
-            return left.AtEnd() && right.AtEnd() ? true : left.m_owner == right.m_owner && left.m_index == right.m_index;
+            return left.AtEnd() && right.AtEnd() ? true
+                                                 : left.m_owner == right.m_owner && left.m_index == right.m_index;
         }
 
     private:
@@ -67,7 +68,10 @@ public:
     int Count() const { return static_cast<int>(m_ObjectList.size()); }
 
     // The item at index, or the default value outside 0 ... Count - 1.
-    ValueType Get(int index) const { return InRange(index) ? m_ObjectList[static_cast<std::size_t>(index)] : ValueType{}; }
+    ValueType Get(int index) const
+    {
+        return InRange(index) ? m_ObjectList[static_cast<std::size_t>(index)] : ValueType{};
+    }
     ValueType operator[](int index) const { return Get(index); }
 
     // Replaces the item at index; an index outside 0 ... Count - 1 is ignored.
@@ -111,8 +115,7 @@ public:
     }
 
     // Removes the first item equal to value; false when there is none.
-    bool Remove(const ValueType& value)
-        requires(!std::is_same_v<std::remove_cv_t<ValueType>, int>)
+    bool Remove(const ValueType& value) requires(!std::is_same_v<std::remove_cv_t<ValueType>, int>)
     {
         return RemoveValue(value);
     }
@@ -134,13 +137,15 @@ public:
     template <typename Comparison>
     void Sort(Comparison comparison)
     {
-        std::stable_sort(m_ObjectList.begin(), m_ObjectList.end(), [&comparison](const ValueType& a, const ValueType& b) {
-            if constexpr (std::is_same_v<std::invoke_result_t<Comparison&, const ValueType&, const ValueType&>, bool>) {
-                return comparison(a, b);
-            } else {
-                return comparison(a, b) < 0;
-            }
-        });
+        std::stable_sort(
+            m_ObjectList.begin(), m_ObjectList.end(), [&comparison](const ValueType& a, const ValueType& b) {
+                if constexpr (std::is_same_v<std::invoke_result_t<Comparison&, const ValueType&, const ValueType&>,
+                                             bool>) {
+                    return comparison(a, b);
+                } else {
+                    return comparison(a, b) < 0;
+                }
+            });
     }
 
     // Exchanges two items when both indexes are valid and differ; otherwise nothing.

@@ -50,7 +50,8 @@ std::optional<DateTime> DateOfLogFileName(const std::string& name)
         return std::nullopt;
     }
     const std::size_t second = name.find('_', first + 1);
-    const std::string part = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string part =
+        name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     if (part.size() != 6) {
         return std::nullopt;
     }
@@ -61,7 +62,8 @@ std::optional<DateTime> DateOfLogFileName(const std::string& name)
         }
         digits[i] = part[i] - '0';
     }
-    return DateTime::TryCreate(2000 + digits[0] * 10 + digits[1], digits[2] * 10 + digits[3], digits[4] * 10 + digits[5]);
+    return DateTime::TryCreate(2000 + digits[0] * 10 + digits[1], digits[2] * 10 + digits[3],
+                               digits[4] * 10 + digits[5]);
 }
 
 }  // namespace
@@ -95,27 +97,70 @@ void CDebugOut::Dispatch(LEVEL level, const char* title, const Value& strFormat,
     }
 }
 
-void CDebugOut::Log(const Value& strFormat) { Dispatch(LEVEL::DEBUG, "Debug", strFormat, {}); }
-void CDebugOut::Log(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::DEBUG, "Debug", strFormat, aArgs); }
-void CDebugOut::LogTrace(const Value& strFormat) { Dispatch(LEVEL::TRACE, "Trace", strFormat, {}); }
-void CDebugOut::LogTrace(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::TRACE, "Trace", strFormat, aArgs); }
-void CDebugOut::LogInfor(const Value& strFormat) { Dispatch(LEVEL::INFOR, "Infor", strFormat, {}); }
-void CDebugOut::LogInfor(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::INFOR, "Infor", strFormat, aArgs); }
-void CDebugOut::LogWarning(const Value& strFormat) { Dispatch(LEVEL::WARNING, "Warning", strFormat, {}); }
-void CDebugOut::LogWarning(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::WARNING, "Warning", strFormat, aArgs); }
-void CDebugOut::LogError(const Value& strFormat) { Dispatch(LEVEL::ERROR, "Error", strFormat, {}); }
-void CDebugOut::LogError(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::ERROR, "Error", strFormat, aArgs); }
-void CDebugOut::LogSystem(const Value& strFormat) { Dispatch(LEVEL::SYSTEM, "System", strFormat, {}); }
-void CDebugOut::LogSystem(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::SYSTEM, "System", strFormat, aArgs); }
-void CDebugOut::LogStack(const Value& strFormat) { Dispatch(LEVEL::STACK, "Stack", strFormat, {}); }
-void CDebugOut::LogStack(const Value& strFormat, const std::vector<Value>& aArgs) { Dispatch(LEVEL::STACK, "Stack", strFormat, aArgs); }
+void CDebugOut::Log(const Value& strFormat)
+{
+    Dispatch(LEVEL::DEBUG, "Debug", strFormat, {});
+}
+void CDebugOut::Log(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::DEBUG, "Debug", strFormat, aArgs);
+}
+void CDebugOut::LogTrace(const Value& strFormat)
+{
+    Dispatch(LEVEL::TRACE, "Trace", strFormat, {});
+}
+void CDebugOut::LogTrace(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::TRACE, "Trace", strFormat, aArgs);
+}
+void CDebugOut::LogInfor(const Value& strFormat)
+{
+    Dispatch(LEVEL::INFOR, "Infor", strFormat, {});
+}
+void CDebugOut::LogInfor(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::INFOR, "Infor", strFormat, aArgs);
+}
+void CDebugOut::LogWarning(const Value& strFormat)
+{
+    Dispatch(LEVEL::WARNING, "Warning", strFormat, {});
+}
+void CDebugOut::LogWarning(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::WARNING, "Warning", strFormat, aArgs);
+}
+void CDebugOut::LogError(const Value& strFormat)
+{
+    Dispatch(LEVEL::ERROR, "Error", strFormat, {});
+}
+void CDebugOut::LogError(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::ERROR, "Error", strFormat, aArgs);
+}
+void CDebugOut::LogSystem(const Value& strFormat)
+{
+    Dispatch(LEVEL::SYSTEM, "System", strFormat, {});
+}
+void CDebugOut::LogSystem(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::SYSTEM, "System", strFormat, aArgs);
+}
+void CDebugOut::LogStack(const Value& strFormat)
+{
+    Dispatch(LEVEL::STACK, "Stack", strFormat, {});
+}
+void CDebugOut::LogStack(const Value& strFormat, const std::vector<Value>& aArgs)
+{
+    Dispatch(LEVEL::STACK, "Stack", strFormat, aArgs);
+}
 
 std::shared_ptr<CDebugOut> CDebugOut::Default()
 {
     std::shared_ptr<CDebugOut> out = CurrentOrBuiltDefault();
     if (out == nullptr) {
-        throw std::logic_error("CDebugOut::Default() was called while the default output is being built; "
-                               "log through the static functions or use `this` in a constructor");
+        throw std::logic_error(
+            "CDebugOut::Default() was called while the default output is being built; "
+            "log through the static functions or use `this` in a constructor");
     }
     return out;
 }
@@ -239,8 +284,8 @@ void CDebugOut::_DisplayMsg(bool /*bPopUp*/, LEVEL iLevel, const std::string& st
                             const std::vector<Value>& aArgs)
 {
     try {
-        const std::string text = aArgs.empty() ? strFormat.ToString()
-                                               : Format(strFormat.ToString(), std::span<const Value>(aArgs));
+        const std::string text =
+            aArgs.empty() ? strFormat.ToString() : Format(strFormat.ToString(), std::span<const Value>(aArgs));
         _WriteDebugFile(iLevel, strTitle, text);
     } catch (...) {
         // The message is lost; the caller goes on.

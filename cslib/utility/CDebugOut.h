@@ -39,7 +39,16 @@ class CLogFile;
 // the override of the most derived class is the one called.
 class CDebugOut {
 public:
-    enum class LEVEL : std::int32_t { DEBUG = 0, TRACE = 1, INFOR = 2, WARNING = 3, ERROR = 4, SYSTEM = 5, STACK = 6, MAX = 7 };
+    enum class LEVEL : std::int32_t {
+        DEBUG = 0,
+        TRACE = 1,
+        INFOR = 2,
+        WARNING = 3,
+        ERROR = 4,
+        SYSTEM = 5,
+        STACK = 6,
+        MAX = 7
+    };
     enum class APPFORMAT : std::int32_t { INVALID_VALUE = 0, WINAPP = 1, WEBAPP = 2, IOSAPP = 3 };
     using DDisplayMsg = Delegate<bool, LEVEL, const std::string&, const Value&, const std::vector<Value>&>;
 
@@ -74,26 +83,47 @@ public:
 
     // Variadic conveniences: CDebugOut::LogError("open {0} failed: {1}", path, reason).
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void Log(const Value& strFormat, const Args&... args) { Log(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void Log(const Value& strFormat, const Args&... args)
+    {
+        Log(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogTrace(const Value& strFormat, const Args&... args) { LogTrace(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogTrace(const Value& strFormat, const Args&... args)
+    {
+        LogTrace(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogInfor(const Value& strFormat, const Args&... args) { LogInfor(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogInfor(const Value& strFormat, const Args&... args)
+    {
+        LogInfor(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogWarning(const Value& strFormat, const Args&... args) { LogWarning(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogWarning(const Value& strFormat, const Args&... args)
+    {
+        LogWarning(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogError(const Value& strFormat, const Args&... args) { LogError(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogError(const Value& strFormat, const Args&... args)
+    {
+        LogError(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogSystem(const Value& strFormat, const Args&... args) { LogSystem(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogSystem(const Value& strFormat, const Args&... args)
+    {
+        LogSystem(strFormat, std::vector<Value>{Value(args)...});
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> && ...))
-    static void LogStack(const Value& strFormat, const Args&... args) { LogStack(strFormat, std::vector<Value>{Value(args)...}); }
+    requires(sizeof...(Args) >= 1 && (std::is_constructible_v<Value, const Args&> &&
+                                      ...)) static void LogStack(const Value& strFormat, const Args&... args)
+    {
+        LogStack(strFormat, std::vector<Value>{Value(args)...});
+    }
 
     // The default output; a new CDebugOut() becomes the default when there is none. Threads
     // logging first at the same time build one default between them. The pointer keeps the

@@ -1,9 +1,9 @@
 #include "cslib/utility/CFileByteStream.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace CSLib::Utility {
 

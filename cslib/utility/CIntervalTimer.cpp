@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "cslib/utility/CDebugOut.h"
-#include "cslib/utility/WorkerThread.h"
 #include "cslib/utility/Event.h"
+#include "cslib/utility/WorkerThread.h"
 
 namespace CSLib::Utility {
 

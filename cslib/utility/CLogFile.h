@@ -33,7 +33,6 @@ public:
     void WriteLine(const std::string& strLine);
     void Close();
 
-
 private:
     std::string m_strDirectory;
     std::string m_strPrefixName;

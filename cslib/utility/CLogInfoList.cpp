@@ -1,11 +1,11 @@
 #include "cslib/utility/CLogInfoList.h"
 
-#include <execinfo.h>
-
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <execinfo.h>
 
 #include "cslib/utility/CConstant.h"
 #include "cslib/utility/CIOHelper.h"

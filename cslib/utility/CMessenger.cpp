@@ -1,9 +1,9 @@
 #include "cslib/utility/CMessenger.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include <cxxabi.h>
 
 #include "cslib/utility/CDebugOut.h"
 

@@ -29,9 +29,11 @@ namespace CSLib::Utility {
 // its registration. Not synchronised; use it from one thread.
 class CMessenger {
     template <typename T>
-    struct IsCallback : std::false_type {};
+    struct IsCallback : std::false_type {
+    };
     template <typename... Args>
-    struct IsCallback<Callback<Args...>> : std::true_type {};
+    struct IsCallback<Callback<Args...>> : std::true_type {
+    };
 
     // A text literal or a view of text is broadcast as the std::string its listeners take.
     template <typename Passed>
@@ -106,8 +108,9 @@ public:
 
     // AddListener<int>("score", lambda): the argument types named, the callable converted.
     template <typename... Args, typename Callable>
-        requires(!IsCallback<std::decay_t<Callable>>::value && std::is_constructible_v<Callback<Args...>, Callable>)
-    static void AddListener(const std::string& eventType, Callable&& handler)
+    requires(!IsCallback<std::decay_t<Callable>>::value &&
+             std::is_constructible_v<Callback<Args...>, Callable>) static void AddListener(const std::string& eventType,
+                                                                                           Callable&& handler)
     {
         AddListener(eventType, Callback<Args...>(std::forward<Callable>(handler)));
     }
@@ -129,8 +132,10 @@ public:
     }
 
     template <typename... Args, typename Callable>
-        requires(!IsCallback<std::decay_t<Callable>>::value && std::is_constructible_v<Callback<Args...>, Callable>)
-    static void RemoveListener(const std::string& eventType, Callable&& handler)
+    requires(
+        !IsCallback<std::decay_t<Callable>>::value &&
+        std::is_constructible_v<Callback<Args...>, Callable>) static void RemoveListener(const std::string& eventType,
+                                                                                         Callable&& handler)
     {
         RemoveListener(eventType, Callback<Args...>(std::forward<Callable>(handler)));
     }

@@ -16,11 +16,11 @@ struct CNrbfMember {
 
     std::string Name;
     Kind MemberKind = Kind::Int32;
-    std::string Text;                            // String
-    std::int32_t Number = 0;                     // Int32
-    std::shared_ptr<const CNrbfObject> Object;   // ValueObject (written inline), Reference (written later)
-    std::string ElementClassName;                // ObjectArray: the elements' class, of this library
-    std::vector<CNrbfObject> Elements;           // ObjectArray
+    std::string Text;                           // String
+    std::int32_t Number = 0;                    // Int32
+    std::shared_ptr<const CNrbfObject> Object;  // ValueObject (written inline), Reference (written later)
+    std::string ElementClassName;               // ObjectArray: the elements' class, of this library
+    std::vector<CNrbfObject> Elements;          // ObjectArray
 };
 
 // An object as the binary record format sees it: its class, whether that class is a system

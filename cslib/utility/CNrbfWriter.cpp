@@ -106,7 +106,7 @@ void CNrbfWriter::WriteClassArray(std::int32_t objectId, std::int32_t length, st
 {
     WriteRecordType(RecordType::BinaryArray);
     WriteInt32(objectId);
-    WriteByte(0);  // BinaryArrayType Single
+    WriteByte(0);   // BinaryArrayType Single
     WriteInt32(1);  // rank
     WriteInt32(length);
     WriteByte(static_cast<std::uint8_t>(BinaryType::Class));

@@ -28,7 +28,8 @@ public:
     {
         try {
             // A fresh formatter per call keeps calls from different threads apart.
-            const std::vector<std::uint8_t> bytes = CNrbfGraphWriter().Write(CNrbfContract<T>::Describe(serializObject));
+            const std::vector<std::uint8_t> bytes =
+                CNrbfGraphWriter().Write(CNrbfContract<T>::Describe(serializObject));
             WriteFile(filename, bytes);
             return true;
         } catch (const std::exception& failure) {

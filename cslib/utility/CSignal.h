@@ -59,8 +59,8 @@ public:
         }
     }
 
-    void AddListener(const Action<Args...>& callback, const void* context = nullptr, std::int32_t priority = 0)
-        requires(sizeof...(Args) > 0)
+    void AddListener(const Action<Args...>& callback, const void* context = nullptr,
+                     std::int32_t priority = 0) requires(sizeof...(Args) > 0)
     {
         if (callback) {
             Listener listener;
@@ -80,11 +80,11 @@ public:
     }
 
     // Removes every record whose typed callback equals callback.
-    void RemoveListener(const Action<Args...>& callback)
-        requires(sizeof...(Args) > 0)
+    void RemoveListener(const Action<Args...>& callback) requires(sizeof...(Args) > 0)
     {
         if (callback) {
-            std::erase_if(m_listeners, [&callback](const Listener& listener) { return listener.typedAction == callback; });
+            std::erase_if(m_listeners,
+                          [&callback](const Listener& listener) { return listener.typedAction == callback; });
         }
     }
 

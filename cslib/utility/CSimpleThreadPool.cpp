@@ -3,8 +3,8 @@
 #include <array>
 #include <exception>
 #include <latch>
-#include <system_error>
 #include <random>
+#include <system_error>
 
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/WorkerThread.h"
@@ -35,24 +35,24 @@ std::string CSimpleThreadPool::NewThread(ThreadCallback callBack, std::any param
     std::string key = NewGuidText();
     auto record = std::make_shared<ThreadRecord>();
     try {
-        record->thread = std::thread([flags = record->flags, callBack = std::move(callBack),
-                                      paramaters = std::move(paramaters)]() mutable {
-            flags->ready.wait();
-            t_stopRequest = &flags->stopRequested;
-            try {
-                // A stop requested before the start is a registration that failed: never begun.
-                if (callBack && !flags->stopRequested.load()) {
-                    callBack(std::move(paramaters));
+        record->thread = std::thread(
+            [flags = record->flags, callBack = std::move(callBack), paramaters = std::move(paramaters)]() mutable {
+                flags->ready.wait();
+                t_stopRequest = &flags->stopRequested;
+                try {
+                    // A stop requested before the start is a registration that failed: never begun.
+                    if (callBack && !flags->stopRequested.load()) {
+                        callBack(std::move(paramaters));
+                    }
+                } catch (const std::exception& error) {
+                    // An exception leaving a thread would end the process; it ends only this thread.
+                    CDebugOut::LogError("thread callback failed: {0}", std::string(error.what()));
+                } catch (...) {
+                    CDebugOut::LogError("thread callback failed");
                 }
-            } catch (const std::exception& error) {
-                // An exception leaving a thread would end the process; it ends only this thread.
-                CDebugOut::LogError("thread callback failed: {0}", std::string(error.what()));
-            } catch (...) {
-                CDebugOut::LogError("thread callback failed");
-            }
-            t_stopRequest = nullptr;
-            flags->running.store(false);
-        });
+                t_stopRequest = nullptr;
+                flags->running.store(false);
+            });
     } catch (const std::system_error& error) {
         // No thread, no entry: an entry would read as running for ever.
         CDebugOut::LogError("cannot start a thread: {0}", std::string(error.what()));

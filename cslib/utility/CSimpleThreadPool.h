@@ -51,8 +51,8 @@ public:
 
     // The same with a typed parameter: NewThread<int>([](int n) { ... }, 4).
     template <typename Param, typename Callable>
-        requires(!std::is_same_v<std::decay_t<Param>, std::any> && std::is_invocable_v<Callable&, Param&>)
-    std::string NewThread(Callable callBack, Param paramaters, bool STAMode = false)
+    requires(!std::is_same_v<std::decay_t<Param>, std::any> && std::is_invocable_v<Callable&, Param&>) std::string
+        NewThread(Callable callBack, Param paramaters, bool STAMode = false)
     {
         return NewThread(ThreadCallback([callBack = std::move(callBack)](std::any value) mutable {
                              callBack(*std::any_cast<Param>(&value));

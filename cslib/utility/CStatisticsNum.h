@@ -89,11 +89,14 @@ public:
             total += num;
         }
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),
-                                                                   std::numeric_limits<std::int32_t>::max()));
+                                                                  std::numeric_limits<std::int32_t>::max()));
     }
 
     // Removes every key whose count is exactly 0; negative counts stay.
-    void ClearEmpty() { std::erase_if(m_objects, [](const auto& entry) { return entry.second == 0; }); }
+    void ClearEmpty()
+    {
+        std::erase_if(m_objects, [](const auto& entry) { return entry.second == 0; });
+    }
 
     // Writes "key : count" lines sorted by ascending count (keys of equal count in no promised
     // order), each also to CDebugOut::Log between "SaveToFile 开始" and "SaveToFile 结束".
@@ -140,11 +143,17 @@ public:
     template <typename K>
     static std::string KeyText(const K& key)
     {
-        if constexpr (requires { key.has_value(); *key; }) {
+        if constexpr (requires {
+                          key.has_value();
+                          *key;
+                      }) {
             return key.has_value() ? KeyText(*key) : std::string();
         } else if constexpr (std::is_same_v<std::decay_t<K>, const char*> || std::is_same_v<std::decay_t<K>, char*>) {
             return key ? std::string(key) : std::string();
-        } else if constexpr (std::is_pointer_v<K> || requires { key.get(); *key; }) {
+        } else if constexpr (std::is_pointer_v<K> || requires {
+                                 key.get();
+                                 *key;
+                             }) {
             return key ? KeyText(*key) : std::string();
         } else if constexpr (std::is_constructible_v<Value, const K&>) {
             return Value(key).ToString();

@@ -38,8 +38,14 @@ public:
     CStream() : m_buffer(8) {}
 
     // Status writes.
-    bool Write(const bool& bVal) noexcept { return Guard([&] { return m_buffer.WriteByte(bVal ? 1 : 0); }); }
-    bool Write(const std::uint8_t& btVal) noexcept { return Guard([&] { return m_buffer.WriteByte(btVal); }); }
+    bool Write(const bool& bVal) noexcept
+    {
+        return Guard([&] { return m_buffer.WriteByte(bVal ? 1 : 0); });
+    }
+    bool Write(const std::uint8_t& btVal) noexcept
+    {
+        return Guard([&] { return m_buffer.WriteByte(btVal); });
+    }
     bool Write(const std::int16_t& sVal) noexcept { return WriteFixed(sVal); }
     bool Write(const std::uint16_t& sVal) noexcept { return WriteFixed(sVal); }
     bool Write(const std::int32_t& iVal) noexcept { return WriteFixed(iVal); }

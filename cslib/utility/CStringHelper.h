@@ -156,24 +156,24 @@ public:
         return true;
     }
 
-#define CSLIB_STRING_HELPER_SPLIT_BY(Name, separator)                                               \
-    static bool Name(OptionalText strValue, std::optional<std::vector<std::string>>& arrResult)     \
-    {                                                                                               \
-        return Split(strValue, separator, arrResult);                                               \
-    }                                                                                               \
-    static bool Name(OptionalText strValue, std::vector<std::string>& listResult)                   \
-    {                                                                                               \
-        return Split(strValue, separator, listResult);                                              \
-    }                                                                                               \
-    template <typename T>                                                                           \
-    static bool Name(OptionalText strValue, std::optional<std::vector<T>>& arrResult)               \
-    {                                                                                               \
-        return Split<T>(strValue, separator, arrResult);                                            \
-    }                                                                                               \
-    template <typename T>                                                                           \
-    static bool Name(OptionalText strValue, std::vector<T>& listResult)                             \
-    {                                                                                               \
-        return Split<T>(strValue, separator, listResult);                                           \
+#define CSLIB_STRING_HELPER_SPLIT_BY(Name, separator)                                           \
+    static bool Name(OptionalText strValue, std::optional<std::vector<std::string>>& arrResult) \
+    {                                                                                           \
+        return Split(strValue, separator, arrResult);                                           \
+    }                                                                                           \
+    static bool Name(OptionalText strValue, std::vector<std::string>& listResult)               \
+    {                                                                                           \
+        return Split(strValue, separator, listResult);                                          \
+    }                                                                                           \
+    template <typename T>                                                                       \
+    static bool Name(OptionalText strValue, std::optional<std::vector<T>>& arrResult)           \
+    {                                                                                           \
+        return Split<T>(strValue, separator, arrResult);                                        \
+    }                                                                                           \
+    template <typename T>                                                                       \
+    static bool Name(OptionalText strValue, std::vector<T>& listResult)                         \
+    {                                                                                           \
+        return Split<T>(strValue, separator, listResult);                                       \
     }
 
     CSLIB_STRING_HELPER_SPLIT_BY(SplitByComma, SEPARATOR_COMMA)

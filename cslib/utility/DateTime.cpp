@@ -136,8 +136,7 @@ std::int64_t TicksFromDouble(double value, std::int64_t scale)
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : m_ticks(CheckedTicks(ticks)), m_kind(kind) {}
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
 {
     const std::optional<DateTime> created = TryCreate(year, month, day, hour, minute, second, millisecond, kind);
     if (!created) {
@@ -157,9 +156,8 @@ std::optional<DateTime> DateTime::FromTicks(std::int64_t ticks, DateTimeKind kin
 std::optional<DateTime> DateTime::TryCreate(int year, int month, int day, int hour, int minute, int second,
                                             int millisecond, DateTimeKind kind)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-        millisecond > 999) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999) {
         return std::nullopt;
     }
     const std::int64_t ticks = TicksFromCivil(year, month, day) + hour * TimeSpan::TicksPerHour +

@@ -20,7 +20,10 @@ struct TimeSpan {
     static constexpr std::int64_t TicksPerHour = 60 * TicksPerMinute;
     static constexpr std::int64_t TicksPerDay = 24 * TicksPerHour;
 
-    static constexpr TimeSpan FromSeconds(double seconds) { return {static_cast<std::int64_t>(seconds * TicksPerSecond)}; }
+    static constexpr TimeSpan FromSeconds(double seconds)
+    {
+        return {static_cast<std::int64_t>(seconds * TicksPerSecond)};
+    }
     static constexpr TimeSpan FromDays(std::int64_t days) { return {days * TicksPerDay}; }
     constexpr double TotalSeconds() const { return static_cast<double>(ticks) / TicksPerSecond; }
     constexpr double TotalMilliseconds() const { return static_cast<double>(ticks) / TicksPerMillisecond; }
@@ -46,9 +49,8 @@ public:
              DateTimeKind kind = DateTimeKind::Unspecified);
 
     static std::optional<DateTime> FromTicks(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
-    static std::optional<DateTime> TryCreate(int year, int month, int day, int hour = 0, int minute = 0,
-                                             int second = 0, int millisecond = 0,
-                                             DateTimeKind kind = DateTimeKind::Unspecified);
+    static std::optional<DateTime> TryCreate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                             int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
 
     static DateTime Now();     // local
     static DateTime UtcNow();  // UTC

@@ -1,16 +1,17 @@
 // DateTime's text forms: custom patterns for output, exact parsing against a pattern, and the lenient
 // parse of "y-M-d H:m:s" texts. Calendar arithmetic lives in DateTime.cpp.
-#include "cslib/utility/DateTime.h"
-
 #include <array>
 #include <cctype>
+
+#include "cslib/utility/DateTime.h"
 
 namespace CSLib::Utility {
 
 namespace {
 
-constexpr std::array<const char*, 12> MonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 constexpr std::array<const char*, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                  "Thursday", "Friday", "Saturday"};
 
@@ -133,102 +134,102 @@ bool ParseElement(std::string_view text, std::size_t& textPos, std::string_view 
     const int run = RunLength(pattern, pos);
     std::int64_t value = 0;
     switch (c) {
-        case 'y':
-            pos += static_cast<std::size_t>(run);
-            if (run <= 2) {
-                if (!ReadDigits(text, textPos, run, 2, value)) {
-                    return false;
-                }
-                // Two-digit years fall into 1950 ... 2049.
-                fields.year = static_cast<int>(value < 50 ? 2000 + value : 1900 + value);
-                return true;
-            }
-            if (!ReadDigits(text, textPos, run, run, value)) {
-                return false;
-            }
-            fields.year = static_cast<int>(value);
-            return true;
-        case 'M':
-        case 'd':
-            pos += static_cast<std::size_t>(run);
-            if (run >= 3) {
-                const int index = c == 'M' ? ReadName(text, textPos, MonthNames, run == 3)
-                                           : ReadName(text, textPos, DayNames, run == 3);
-                if (index < 0) {
-                    return false;
-                }
-                (c == 'M' ? fields.month : fields.dayOfWeek) = c == 'M' ? index + 1 : index;
-                return true;
-            }
+    case 'y':
+        pos += static_cast<std::size_t>(run);
+        if (run <= 2) {
             if (!ReadDigits(text, textPos, run, 2, value)) {
                 return false;
             }
-            (c == 'M' ? fields.month : fields.day) = static_cast<int>(value);
-            return true;
-        case 'H':
-        case 'h':
-        case 'm':
-        case 's': {
-            pos += static_cast<std::size_t>(run);
-            const int digits = run >= 2 ? 2 : 1;
-            if (!ReadDigits(text, textPos, digits, 2, value)) {
-                return false;
-            }
-            const int number = static_cast<int>(value);
-            if (c == 'H' || c == 'h') {
-                fields.hour = number;
-                fields.twelveHour = fields.twelveHour || c == 'h';
-            } else {
-                (c == 'm' ? fields.minute : fields.second) = number;
-            }
+            // Two-digit years fall into 1950 ... 2049.
+            fields.year = static_cast<int>(value < 50 ? 2000 + value : 1900 + value);
             return true;
         }
-        case 'f':
-        case 'F': {
-            pos += static_cast<std::size_t>(run);
-            if (run > 7) {
+        if (!ReadDigits(text, textPos, run, run, value)) {
+            return false;
+        }
+        fields.year = static_cast<int>(value);
+        return true;
+    case 'M':
+    case 'd':
+        pos += static_cast<std::size_t>(run);
+        if (run >= 3) {
+            const int index =
+                c == 'M' ? ReadName(text, textPos, MonthNames, run == 3) : ReadName(text, textPos, DayNames, run == 3);
+            if (index < 0) {
                 return false;
             }
-            const std::size_t start = textPos;
-            if (!ReadDigits(text, textPos, c == 'f' ? run : 0, run, value)) {
-                return false;
-            }
-            fields.fraction = FractionTicks(value, static_cast<int>(textPos - start));
+            (c == 'M' ? fields.month : fields.dayOfWeek) = c == 'M' ? index + 1 : index;
             return true;
         }
-        case 't':
-            pos += static_cast<std::size_t>(run);
-            if (EqualsIgnoreCase(text.substr(textPos), run == 1 ? "A" : "AM")) {
-                fields.meridiem = 0;
-            } else if (EqualsIgnoreCase(text.substr(textPos), run == 1 ? "P" : "PM")) {
-                fields.meridiem = 1;
-            } else {
-                return false;
-            }
-            textPos += run == 1 ? 1 : 2;
-            return true;
-        case '\'':
-        case '"': {
-            const std::string literal = QuotedText(pattern, pos);
-            if (text.substr(textPos, literal.size()) != literal) {
-                return false;
-            }
-            textPos += literal.size();
-            return true;
+        if (!ReadDigits(text, textPos, run, 2, value)) {
+            return false;
         }
-        case '\\':
-            ++pos;
-            if (pos >= pattern.size()) {
-                return false;
-            }
-            [[fallthrough]];
-        default:
-            if (textPos >= text.size() || text[textPos] != pattern[pos]) {
-                return false;
-            }
-            ++textPos;
-            ++pos;
-            return true;
+        (c == 'M' ? fields.month : fields.day) = static_cast<int>(value);
+        return true;
+    case 'H':
+    case 'h':
+    case 'm':
+    case 's': {
+        pos += static_cast<std::size_t>(run);
+        const int digits = run >= 2 ? 2 : 1;
+        if (!ReadDigits(text, textPos, digits, 2, value)) {
+            return false;
+        }
+        const int number = static_cast<int>(value);
+        if (c == 'H' || c == 'h') {
+            fields.hour = number;
+            fields.twelveHour = fields.twelveHour || c == 'h';
+        } else {
+            (c == 'm' ? fields.minute : fields.second) = number;
+        }
+        return true;
+    }
+    case 'f':
+    case 'F': {
+        pos += static_cast<std::size_t>(run);
+        if (run > 7) {
+            return false;
+        }
+        const std::size_t start = textPos;
+        if (!ReadDigits(text, textPos, c == 'f' ? run : 0, run, value)) {
+            return false;
+        }
+        fields.fraction = FractionTicks(value, static_cast<int>(textPos - start));
+        return true;
+    }
+    case 't':
+        pos += static_cast<std::size_t>(run);
+        if (EqualsIgnoreCase(text.substr(textPos), run == 1 ? "A" : "AM")) {
+            fields.meridiem = 0;
+        } else if (EqualsIgnoreCase(text.substr(textPos), run == 1 ? "P" : "PM")) {
+            fields.meridiem = 1;
+        } else {
+            return false;
+        }
+        textPos += run == 1 ? 1 : 2;
+        return true;
+    case '\'':
+    case '"': {
+        const std::string literal = QuotedText(pattern, pos);
+        if (text.substr(textPos, literal.size()) != literal) {
+            return false;
+        }
+        textPos += literal.size();
+        return true;
+    }
+    case '\\':
+        ++pos;
+        if (pos >= pattern.size()) {
+            return false;
+        }
+        [[fallthrough]];
+    default:
+        if (textPos >= text.size() || text[textPos] != pattern[pos]) {
+            return false;
+        }
+        ++textPos;
+        ++pos;
+        return true;
     }
 }
 
@@ -301,82 +302,82 @@ std::string DateTime::ToString(std::string_view pattern) const
         const int run = RunLength(pattern, pos);
         const int two = run >= 2 ? 2 : 1;
         switch (c) {
-            case 'y':
-                if (run <= 2) {
-                    AppendNumber(out, year % 100, run);
-                } else {
-                    AppendNumber(out, year, run);
-                }
-                break;
-            case 'M':
-                if (run >= 3) {
-                    const std::string_view name = MonthNames[static_cast<std::size_t>(month - 1)];
-                    out += run == 3 ? name.substr(0, 3) : name;
-                } else {
-                    AppendNumber(out, month, run);
-                }
-                break;
-            case 'd':
-                if (run >= 3) {
-                    const std::string_view name = DayNames[static_cast<std::size_t>(DayOfWeek())];
-                    out += run == 3 ? name.substr(0, 3) : name;
-                } else {
-                    AppendNumber(out, day, run);
-                }
-                break;
-            case 'H':
-                AppendNumber(out, hour, two);
-                break;
-            case 'h':
-                AppendNumber(out, hour % 12 == 0 ? 12 : hour % 12, two);
-                break;
-            case 'm':
-                AppendNumber(out, Minute(), two);
-                break;
-            case 's':
-                AppendNumber(out, Second(), two);
-                break;
-            case 'f':
-            case 'F': {
-                const int digits = run > 7 ? 7 : run;
-                std::int64_t value = fraction;
-                for (int i = digits; i < 7; ++i) {
-                    value /= 10;
-                }
-                std::string text;
-                AppendNumber(text, value, digits);
-                if (c == 'F') {
-                    while (!text.empty() && text.back() == '0') {
-                        text.pop_back();
-                    }
-                    // An empty optional fraction takes its separating point with it.
-                    if (text.empty() && !out.empty() && out.back() == '.') {
-                        out.pop_back();
-                    }
-                }
-                out += text;
-                break;
+        case 'y':
+            if (run <= 2) {
+                AppendNumber(out, year % 100, run);
+            } else {
+                AppendNumber(out, year, run);
             }
-            case 't':
-                out += run == 1 ? (hour < 12 ? "A" : "P") : (hour < 12 ? "AM" : "PM");
-                break;
-            case '\'':
-            case '"':
-                out += QuotedText(pattern, pos);
-                continue;
-            case '\\':
-                if (pos + 1 < pattern.size()) {
-                    out.push_back(pattern[pos + 1]);
-                    pos += 2;
-                } else {
-                    out.push_back('\\');
-                    ++pos;
+            break;
+        case 'M':
+            if (run >= 3) {
+                const std::string_view name = MonthNames[static_cast<std::size_t>(month - 1)];
+                out += run == 3 ? name.substr(0, 3) : name;
+            } else {
+                AppendNumber(out, month, run);
+            }
+            break;
+        case 'd':
+            if (run >= 3) {
+                const std::string_view name = DayNames[static_cast<std::size_t>(DayOfWeek())];
+                out += run == 3 ? name.substr(0, 3) : name;
+            } else {
+                AppendNumber(out, day, run);
+            }
+            break;
+        case 'H':
+            AppendNumber(out, hour, two);
+            break;
+        case 'h':
+            AppendNumber(out, hour % 12 == 0 ? 12 : hour % 12, two);
+            break;
+        case 'm':
+            AppendNumber(out, Minute(), two);
+            break;
+        case 's':
+            AppendNumber(out, Second(), two);
+            break;
+        case 'f':
+        case 'F': {
+            const int digits = run > 7 ? 7 : run;
+            std::int64_t value = fraction;
+            for (int i = digits; i < 7; ++i) {
+                value /= 10;
+            }
+            std::string text;
+            AppendNumber(text, value, digits);
+            if (c == 'F') {
+                while (!text.empty() && text.back() == '0') {
+                    text.pop_back();
                 }
-                continue;
-            default:
-                out.push_back(c);
+                // An empty optional fraction takes its separating point with it.
+                if (text.empty() && !out.empty() && out.back() == '.') {
+                    out.pop_back();
+                }
+            }
+            out += text;
+            break;
+        }
+        case 't':
+            out += run == 1 ? (hour < 12 ? "A" : "P") : (hour < 12 ? "AM" : "PM");
+            break;
+        case '\'':
+        case '"':
+            out += QuotedText(pattern, pos);
+            continue;
+        case '\\':
+            if (pos + 1 < pattern.size()) {
+                out.push_back(pattern[pos + 1]);
+                pos += 2;
+            } else {
+                out.push_back('\\');
                 ++pos;
-                continue;
+            }
+            continue;
+        default:
+            out.push_back(c);
+            ++pos;
+            continue;
         }
         pos += static_cast<std::size_t>(run);
     }

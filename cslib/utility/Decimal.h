@@ -26,8 +26,8 @@ public:
     // Built from the four binary words (low, middle, high, flags); flags with any bit outside
     // 16-23 and 31, or a scale above 28, give std::nullopt.
     static std::optional<Decimal> FromBits(const std::array<std::int32_t, 4>& bits);
-    static std::optional<Decimal> FromParts(std::uint32_t low, std::uint32_t middle, std::uint32_t high,
-                                            bool negative, int scale);
+    static std::optional<Decimal> FromParts(std::uint32_t low, std::uint32_t middle, std::uint32_t high, bool negative,
+                                            int scale);
     // Nearest decimal with at most 28 significant digits; NaN, infinities and values beyond the
     // 96-bit range give std::nullopt.
     static std::optional<Decimal> FromDouble(double value);

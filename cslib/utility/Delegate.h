@@ -46,8 +46,7 @@ public:
     }
 
     template <typename Target, typename Member>
-        requires std::is_member_function_pointer_v<Member>
-    Delegate(Target* target, Member member)
+    requires std::is_member_function_pointer_v<Member> Delegate(Target* target, Member member)
     {
         if (target != nullptr && member != nullptr) {
             m_invoke = [target, member](Args... args) { (target->*member)(std::forward<Args>(args)...); };
@@ -58,19 +57,19 @@ public:
     }
 
     template <typename Target, typename Callable>
-        requires(!std::is_member_function_pointer_v<Callable> && std::is_invocable_v<Callable&, Args...>)
-    Delegate(const Target* target, Callable callable) : m_target(target), m_function(typeid(Callable))
+    requires(!std::is_member_function_pointer_v<Callable> && std::is_invocable_v<Callable&, Args...>)
+        Delegate(const Target* target, Callable callable)
+        : m_target(target), m_function(typeid(Callable))
     {
         StoreCallableIdentity(callable);
         m_invoke = std::move(callable);
     }
 
     template <typename Callable>
-        requires(!std::is_same_v<std::decay_t<Callable>, Delegate> &&
-                 !std::is_pointer_v<std::decay_t<Callable>> &&
-                 !std::is_same_v<std::decay_t<Callable>, std::nullptr_t> &&
-                 std::is_invocable_v<Callable&, Args...>)
-    Delegate(Callable callable) : m_function(typeid(Callable))
+    requires(!std::is_same_v<std::decay_t<Callable>, Delegate> && !std::is_pointer_v<std::decay_t<Callable>> &&
+             !std::is_same_v<std::decay_t<Callable>, std::nullptr_t> && std::is_invocable_v<Callable&, Args...>)
+        Delegate(Callable callable)
+        : m_function(typeid(Callable))
     {
         StoreCallableIdentity(callable);
         m_invoke = std::move(callable);
@@ -121,7 +120,8 @@ private:
     {
         if constexpr (std::is_empty_v<Callable>) {
             // Without state every object of the type behaves alike: the type is the identity.
-        } else if constexpr (std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= sizeof(FunctionBits::bytes)) {
+        } else if constexpr (std::is_trivially_copyable_v<Callable> &&
+                             sizeof(Callable) <= sizeof(FunctionBits::bytes)) {
             StoreFunctionBits(callable);
         } else {
             // Owned resources or a size beyond the buffer make bytes no proof of sameness.

@@ -24,16 +24,19 @@ struct EnumMember {
 //
 // Enumerations without a specialisation still convert from and to their numbers.
 template <typename E>
-struct EnumNames {};
+struct EnumNames {
+};
 
 template <typename E>
-concept HasEnumNames = std::is_enum_v<E> && requires { EnumNames<E>::members; };
+concept HasEnumNames = std::is_enum_v<E> && requires
+{
+    EnumNames<E>::members;
+};
 
 // The member name of `value`, when the enumeration declares names and one member has exactly
 // this value (the first such member).
 template <typename E>
-    requires std::is_enum_v<E>
-std::optional<std::string_view> EnumName(E value)
+requires std::is_enum_v<E> std::optional<std::string_view> EnumName(E value)
 {
     if constexpr (HasEnumNames<E>) {
         for (const EnumMember<E>& member : EnumNames<E>::members) {
@@ -123,7 +126,8 @@ std::optional<E> ParseEnum(std::string_view text)
     while (start <= trimmed.size()) {
         const std::size_t comma = trimmed.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? trimmed.size() : comma;
-        const std::optional<E> member = EnumDetail::FindMember<E>(EnumDetail::TrimBlanks(trimmed.substr(start, end - start)));
+        const std::optional<E> member =
+            EnumDetail::FindMember<E>(EnumDetail::TrimBlanks(trimmed.substr(start, end - start)));
         if (!member) {
             return std::nullopt;
         }
@@ -134,8 +138,7 @@ std::optional<E> ParseEnum(std::string_view text)
 }
 
 template <typename E>
-    requires std::is_enum_v<E>
-Value::Value(E value)
+requires std::is_enum_v<E> Value::Value(E value)
 {
     if (const std::optional<std::string_view> name = EnumName(value)) {
         m_storage = std::string(*name);
@@ -151,11 +154,11 @@ Value::Value(E value)
 // CSLIB_ENUM_NAMES(Enum, MEMBER_A, MEMBER_B, ...) writes the EnumNames specialisation of Enum
 // (a scoped or unscoped enumeration, fully qualified) with one entry per member, named as
 // written. Use it at global namespace scope, after the enumeration.
-#define CSLIB_ENUM_NAMES(Enum, ...)                                                                             \
-    template <>                                                                                                 \
-    struct CSLib::Utility::EnumNames<Enum> {                                                                    \
-        static constexpr ::CSLib::Utility::EnumMember<Enum> members[] = {                                       \
-            CSLIB_ENUM_NAMES_FOR_EACH(CSLIB_ENUM_NAMES_MEMBER, Enum, __VA_ARGS__)};                             \
+#define CSLIB_ENUM_NAMES(Enum, ...)                                                 \
+    template <>                                                                     \
+    struct CSLib::Utility::EnumNames<Enum> {                                        \
+        static constexpr ::CSLib::Utility::EnumMember<Enum> members[] = {           \
+            CSLIB_ENUM_NAMES_FOR_EACH(CSLIB_ENUM_NAMES_MEMBER, Enum, __VA_ARGS__)}; \
     };
 
 #define CSLIB_ENUM_NAMES_MEMBER(Enum, member) ::CSLib::Utility::EnumMember<Enum>{Enum::member, #member},

@@ -44,9 +44,8 @@ DateTime FileInfo::LastWriteTime() const
     }
     const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
     const std::int64_t ticks =
-        UnixEpochTicks + std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-                             sinceEpoch)
-                             .count();
+        UnixEpochTicks +
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
     const std::optional<DateTime> utc = DateTime::FromTicks(ticks, DateTimeKind::Utc);
     return utc ? utc->ToLocalTime() : DateTime();
 }

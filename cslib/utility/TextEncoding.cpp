@@ -1,9 +1,9 @@
 #include "cslib/utility/TextEncoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <string>
+
+#include <iconv.h>
 
 namespace CSLib::Utility {
 

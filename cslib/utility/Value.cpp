@@ -30,8 +30,8 @@ std::string FloatingText(double value, bool isFloat)
     if (std::isinf(value)) {
         return value < 0 ? "-Infinity" : "Infinity";
     }
-    const NumberText number = isFloat ? NumberText::FromFloatShortest(static_cast<float>(value))
-                                      : NumberText::FromDoubleShortest(value);
+    const NumberText number =
+        isFloat ? NumberText::FromFloatShortest(static_cast<float>(value)) : NumberText::FromDoubleShortest(value);
     return number.ToGeneral();
 }
 
@@ -168,10 +168,10 @@ std::string Value::ToString(std::string_view format) const
                     return FormatNumber(NumberText::FromDouble(value), format, std::nullopt);
                 },
                 [&](const Decimal& value) {
-                    NumberText number = NumberText::FromUnsigned(
-                        (static_cast<UInt128>(value.High()) << 64) |
-                            (static_cast<UInt128>(value.Middle()) << 32) | value.Low(),
-                        value.IsNegative());
+                    NumberText number =
+                        NumberText::FromUnsigned((static_cast<UInt128>(value.High()) << 64) |
+                                                     (static_cast<UInt128>(value.Middle()) << 32) | value.Low(),
+                                                 value.IsNegative());
                     if (!number.IsZero()) {
                         number.pointPosition -= value.Scale();
                     }

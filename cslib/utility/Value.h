@@ -27,13 +27,13 @@ public:
     Value(char value) : m_storage(static_cast<char32_t>(static_cast<unsigned char>(value))) {}
     Value(char32_t value) : m_storage(value) {}
     template <std::signed_integral T>
-        requires(!std::is_same_v<T, char> && !std::is_same_v<T, bool>)
-    Value(T value) : m_storage(static_cast<std::int64_t>(value))
+    requires(!std::is_same_v<T, char> && !std::is_same_v<T, bool>) Value(T value)
+        : m_storage(static_cast<std::int64_t>(value))
     {
     }
     template <std::unsigned_integral T>
-        requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, char>)
-    Value(T value) : m_storage(static_cast<std::uint64_t>(value))
+    requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, char>) Value(T value)
+        : m_storage(static_cast<std::uint64_t>(value))
     {
     }
     Value(float value) : m_storage(value) {}
@@ -44,8 +44,7 @@ public:
     Value(std::string value) : m_storage(std::move(value)) {}
     Value(std::string_view value) : m_storage(std::string(value)) {}
     template <typename E>
-        requires std::is_enum_v<E>
-    Value(E value);  // defined in EnumNames.h
+    requires std::is_enum_v<E> Value(E value);  // defined in EnumNames.h
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(m_storage); }
     const Storage& Get() const { return m_storage; }

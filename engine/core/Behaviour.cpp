@@ -1,7 +1,7 @@
 #include "engine/core/Behaviour.h"
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/BehaviourRegistry.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneObject.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
@@ -12,7 +12,6 @@
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
-
 
 namespace {
 
@@ -43,7 +42,7 @@ void RunStep(Behaviour& behaviour, const char* stepName, Step step) noexcept
         step();
     } catch (const std::exception& error) {
         ConsoleLog::Error("{0} of a behaviour on \"{1}\" failed: {2}", stepName, behaviour.Owner().Name(),
-                            error.what());
+                          error.what());
     } catch (...) {
         ConsoleLog::Error("{0} of a behaviour on \"{1}\" failed", stepName, behaviour.Owner().Name());
     }
@@ -260,7 +259,7 @@ void BehaviourRegistry::QueueDestroy(Component& component)
     }
     if (component.IsAttached() && &component.Owner().GetTransform() == &component) {
         ConsoleLog::Error("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
-                            component.Owner().Name());
+                          component.Owner().Name());
         return;
     }
     component.m_destroyPending = true;
@@ -295,7 +294,7 @@ void BehaviourRegistry::DestroyNow(SceneObject& object)
     }
     if (object.m_parent == nullptr && object.m_scene == nullptr) {
         ConsoleLog::Warning("Destroy: \"{0}\" is a detached object owned by its creator; release it there",
-                              object.Name());
+                            object.Name());
         return;
     }
     {
@@ -349,7 +348,7 @@ void BehaviourRegistry::DestroyNow(Component& component)
     SceneObject& owner = component.Owner();
     if (&owner.GetTransform() == &component) {
         ConsoleLog::Error("Destroy: the transform of \"{0}\" cannot be destroyed; destroy the object instead",
-                            owner.Name());
+                          owner.Name());
         return;
     }
     {
@@ -371,10 +370,9 @@ void BehaviourRegistry::DestroyNow(Component& component)
         }
         component.m_lifeToken.Revoke();
         auto& components = owner.m_components;
-        auto found = std::find_if(components.begin(), components.end(),
-                                  [&component](const std::unique_ptr<Component>& candidate) {
-                                      return candidate.get() == &component;
-                                  });
+        auto found = std::find_if(
+            components.begin(), components.end(),
+            [&component](const std::unique_ptr<Component>& candidate) { return candidate.get() == &component; });
         if (found != components.end()) {
             std::unique_ptr<Component> owned = std::move(*found);
             components.erase(found);

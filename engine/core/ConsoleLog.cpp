@@ -38,8 +38,7 @@ ConsoleState& State()
 // Set while this thread hands a message to the handler or the event.
 thread_local int t_delivering = 0;
 
-void Deliver(ConsoleState& state, LogType type, const std::string& text, const std::string& stackTrace,
-             bool forHandler)
+void Deliver(ConsoleState& state, LogType type, const std::string& text, const std::string& stackTrace, bool forHandler)
 {
     ++t_delivering;
     try {
@@ -87,11 +86,16 @@ void HookDelivery()
 std::string_view ConsoleLog::TypeWord(LogType type)
 {
     switch (type) {
-    case LogType::Info: return "info";
-    case LogType::Warning: return "warning";
-    case LogType::Error: return "error";
-    case LogType::Exception: return "exception";
-    case LogType::Assert: return "assert";
+    case LogType::Info:
+        return "info";
+    case LogType::Warning:
+        return "warning";
+    case LogType::Error:
+        return "error";
+    case LogType::Exception:
+        return "exception";
+    case LogType::Assert:
+        return "assert";
     }
     return "log";
 }

@@ -43,23 +43,40 @@ public:
 
     // Formatted forms: {0}, {1}, ... of `format` take the arguments' texts.
     template <typename... Args>
-        requires(sizeof...(Args) >= 1)
-    static void Info(std::string_view format, const Args&... args) { Write(LogType::Info, CSLib::Utility::Format(format, args...)); }
+    requires(sizeof...(Args) >= 1) static void Info(std::string_view format, const Args&... args)
+    {
+        Write(LogType::Info, CSLib::Utility::Format(format, args...));
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1)
-    static void Warning(std::string_view format, const Args&... args) { Write(LogType::Warning, CSLib::Utility::Format(format, args...)); }
+    requires(sizeof...(Args) >= 1) static void Warning(std::string_view format, const Args&... args)
+    {
+        Write(LogType::Warning, CSLib::Utility::Format(format, args...));
+    }
     template <typename... Args>
-        requires(sizeof...(Args) >= 1)
-    static void Error(std::string_view format, const Args&... args) { Write(LogType::Error, CSLib::Utility::Format(format, args...)); }
+    requires(sizeof...(Args) >= 1) static void Error(std::string_view format, const Args&... args)
+    {
+        Write(LogType::Error, CSLib::Utility::Format(format, args...));
+    }
 
     template <typename... Args>
-        requires(sizeof...(Args) >= 1)
-    static void Exception(std::string_view format, const Args&... args) { Write(LogType::Exception, CSLib::Utility::Format(format, args...)); }
+    requires(sizeof...(Args) >= 1) static void Exception(std::string_view format, const Args&... args)
+    {
+        Write(LogType::Exception, CSLib::Utility::Format(format, args...));
+    }
 
     // Braced argument lists: Error("{0} of {1}", {done, total}).
-    static void Info(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Info, CSLib::Utility::Format(format, args)); }
-    static void Warning(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Warning, CSLib::Utility::Format(format, args)); }
-    static void Error(std::string_view format, std::initializer_list<CSLib::Utility::Value> args) { Write(LogType::Error, CSLib::Utility::Format(format, args)); }
+    static void Info(std::string_view format, std::initializer_list<CSLib::Utility::Value> args)
+    {
+        Write(LogType::Info, CSLib::Utility::Format(format, args));
+    }
+    static void Warning(std::string_view format, std::initializer_list<CSLib::Utility::Value> args)
+    {
+        Write(LogType::Warning, CSLib::Utility::Format(format, args));
+    }
+    static void Error(std::string_view format, std::initializer_list<CSLib::Utility::Value> args)
+    {
+        Write(LogType::Error, CSLib::Utility::Format(format, args));
+    }
 
     // Any thread. Never throws.
     static void Write(LogType type, std::string_view text);

@@ -17,8 +17,14 @@ GuiState& State()
 
 }  // namespace
 
-const glm::mat4& ImmediateGui::Matrix() { return State().matrix; }
-void ImmediateGui::SetMatrix(const glm::mat4& matrix) { State().matrix = matrix; }
+const glm::mat4& ImmediateGui::Matrix()
+{
+    return State().matrix;
+}
+void ImmediateGui::SetMatrix(const glm::mat4& matrix)
+{
+    State().matrix = matrix;
+}
 
 void ImmediateGui::Label(const GuiRect& rect, std::string_view text, const GuiStyle& style)
 {
@@ -26,7 +32,10 @@ void ImmediateGui::Label(const GuiRect& rect, std::string_view text, const GuiSt
     state.labels.push_back(GuiLabel{rect, std::string(text), style, state.matrix});
 }
 
-const std::vector<GuiLabel>& ImmediateGui::Labels() { return State().labels; }
+const std::vector<GuiLabel>& ImmediateGui::Labels()
+{
+    return State().labels;
+}
 
 void ImmediateGui::BeginPass()
 {

@@ -74,7 +74,11 @@ auto GuardedCall(LifeToken::Observer owner, Action action)
 template <typename Action>
 auto Guard(const LifeToken& owner, Action action)
 {
-    if constexpr (requires { { action.Target() } -> std::convertible_to<const void*>; }) {
+    if constexpr (requires {
+                      {
+                          action.Target()
+                          } -> std::convertible_to<const void*>;
+                  }) {
         if (!action) {
             return action;
         }

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "cslib/utility/Delegate.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/core/ConsoleLog.h"
 
 namespace Engine {
 

@@ -27,8 +27,8 @@ public:
     }
     ObjectRef(T& target) : ObjectRef(&target) {}
     template <typename U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    ObjectRef(const ObjectRef<U>& other) : ObjectRef(static_cast<T*>(other.Get()))
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) ObjectRef(const ObjectRef<U>& other)
+        : ObjectRef(static_cast<T*>(other.Get()))
     {
     }
 
@@ -40,7 +40,8 @@ public:
     T* operator->() const
     {
         T* target = Get();
-        assert(target != nullptr && "ObjectRef: the target is absent (destroyed or never set); test the reference first");
+        assert(target != nullptr &&
+               "ObjectRef: the target is absent (destroyed or never set); test the reference first");
         return target;
     }
     T& operator*() const { return *operator->(); }

@@ -5,9 +5,9 @@
 #include <exception>
 #include <thread>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/Application.h"
 #include "engine/core/BehaviourRegistry.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ImmediateGui.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
@@ -131,41 +131,41 @@ bool PlayerLoop::RunFrame()
 void PlayerLoop::RunStage(FrameStage stage)
 {
     switch (stage) {
-        case FrameStage::PendingStarts:
-            m_behaviours->RunStarts();
-            break;
-        case FrameStage::Physics:
-            // Physics handlers run once per fixed step, inside RunPhysics.
-            RunPhysics();
-            return;
-        case FrameStage::Update:
-            m_behaviours->RunUpdate();
-            break;
-        case FrameStage::Routines:
-            m_routines->RunRoutinesStage();
-            break;
-        case FrameStage::LateUpdate:
-            m_behaviours->RunLateUpdate();
-            break;
-        case FrameStage::ImmediateGui:
-            ImmediateGui::BeginPass();
-            m_behaviours->RunGui();
-            break;
-        case FrameStage::EndOfFrame:
-            m_routines->RunEndOfFrameStage();
-            break;
-        case FrameStage::DeferredDestruction:
-            m_scenes->ApplyPendingLoad();
-            m_behaviours->RunDeferredDestruction();
-            break;
-        case FrameStage::TimeAdvance:
-            AdvanceTime();
-            break;
-        case FrameStage::InputEvents:
-        case FrameStage::WebRequests:
-        case FrameStage::CanvasRebuild:
-        case FrameStage::Drawing:
-            break;
+    case FrameStage::PendingStarts:
+        m_behaviours->RunStarts();
+        break;
+    case FrameStage::Physics:
+        // Physics handlers run once per fixed step, inside RunPhysics.
+        RunPhysics();
+        return;
+    case FrameStage::Update:
+        m_behaviours->RunUpdate();
+        break;
+    case FrameStage::Routines:
+        m_routines->RunRoutinesStage();
+        break;
+    case FrameStage::LateUpdate:
+        m_behaviours->RunLateUpdate();
+        break;
+    case FrameStage::ImmediateGui:
+        ImmediateGui::BeginPass();
+        m_behaviours->RunGui();
+        break;
+    case FrameStage::EndOfFrame:
+        m_routines->RunEndOfFrameStage();
+        break;
+    case FrameStage::DeferredDestruction:
+        m_scenes->ApplyPendingLoad();
+        m_behaviours->RunDeferredDestruction();
+        break;
+    case FrameStage::TimeAdvance:
+        AdvanceTime();
+        break;
+    case FrameStage::InputEvents:
+    case FrameStage::WebRequests:
+    case FrameStage::CanvasRebuild:
+    case FrameStage::Drawing:
+        break;
     }
     RunHandlers(stage);
 }

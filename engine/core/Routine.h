@@ -94,13 +94,13 @@ public:
 
         // Every await passes the owner gate (RoutineDetail::OwnerGate).
         template <typename Operation>
-            requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
+        requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
         auto await_transform(Operation& operation);
         auto await_transform(Routine&& routine);
         template <typename Awaitable>
-            requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
-                     !std::same_as<std::remove_cvref_t<Awaitable>, Routine>)
-        decltype(auto) await_transform(Awaitable&& awaitable);
+        requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
+                 !std::same_as<std::remove_cvref_t<Awaitable>, Routine>) decltype(auto)
+            await_transform(Awaitable&& awaitable);
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -231,7 +231,7 @@ struct OperationAwaiter {
 }  // namespace RoutineDetail
 
 template <typename Operation>
-    requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
+requires std::derived_from<std::remove_cvref_t<Operation>, AsyncOperation>
 auto Routine::promise_type::await_transform(Operation& operation)
 {
     return RoutineDetail::OwnerGate<RoutineDetail::OperationAwaiter>{
@@ -240,13 +240,14 @@ auto Routine::promise_type::await_transform(Operation& operation)
 
 inline auto Routine::promise_type::await_transform(Routine&& routine)
 {
-    return RoutineDetail::OwnerGate<RoutineHandle>{RoutineDetail::StartOnSameHost(*m_state, std::move(routine)), m_state};
+    return RoutineDetail::OwnerGate<RoutineHandle>{RoutineDetail::StartOnSameHost(*m_state, std::move(routine)),
+                                                   m_state};
 }
 
 template <typename Awaitable>
-    requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
-             !std::same_as<std::remove_cvref_t<Awaitable>, Routine>)
-decltype(auto) Routine::promise_type::await_transform(Awaitable&& awaitable)
+requires(!std::derived_from<std::remove_cvref_t<Awaitable>, AsyncOperation> &&
+         !std::same_as<std::remove_cvref_t<Awaitable>, Routine>) decltype(auto)
+    Routine::promise_type::await_transform(Awaitable&& awaitable)
 {
     if constexpr (requires { awaitable.await_ready(); }) {
         // Held by reference: the awaitable is a temporary of the co_await expression or a local.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/BehaviourRegistry.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -70,8 +70,9 @@ RoutineHandle RoutineScheduler::Launch(Behaviour& host, Routine routine, std::op
         return {};
     }
     if (host.IsDestroyed() || !host.IsAttached() || !host.Owner().IsLive() || !host.Owner().ActiveInHierarchy()) {
-        ConsoleLog::Warning("StartRoutine on \"{0}\": the object is not active in a loaded scene; the routine does not run",
-                              host.IsAttached() ? host.Owner().Name() : std::string());
+        ConsoleLog::Warning(
+            "StartRoutine on \"{0}\": the object is not active in a loaded scene; the routine does not run",
+            host.IsAttached() ? host.Owner().Name() : std::string());
         return {};
     }
     if (owner && owner->IsRevoked()) {
@@ -169,27 +170,26 @@ bool RoutineScheduler::IsReady(RoutineState& state)
 {
     const std::int64_t frame = Time::FrameCount();
     switch (state.m_wait) {
-        case RoutineState::Wait::Frame:
-            return frame >= state.m_earliestFrame;
-        case RoutineState::Wait::Seconds:
-            return frame >= state.m_earliestFrame && Time::TimeSinceStartExact() + kTimeTolerance >= state.m_until;
-        case RoutineState::Wait::RealtimeSeconds:
-            return frame >= state.m_earliestFrame &&
-                   Time::UnscaledTimeSinceStartExact() + kTimeTolerance >= state.m_until;
-        case RoutineState::Wait::EndOfFrame:
-            return false;
-        case RoutineState::Wait::Condition:
-            return frame >= state.m_earliestFrame && state.m_condition && state.m_condition();
-        case RoutineState::Wait::Operation:
-            if (state.m_operationToken.IsRevoked()) {
-                ConsoleLog::Warning("A routine waited on an operation that was destroyed; it continues");
-                return true;
-            }
-            return state.m_operation->IsDone();
-        case RoutineState::Wait::OtherRoutine: {
-            StatePtr awaited = state.m_awaited.lock();
-            return !awaited || awaited->m_ended || awaited->OwnerRevoked();
+    case RoutineState::Wait::Frame:
+        return frame >= state.m_earliestFrame;
+    case RoutineState::Wait::Seconds:
+        return frame >= state.m_earliestFrame && Time::TimeSinceStartExact() + kTimeTolerance >= state.m_until;
+    case RoutineState::Wait::RealtimeSeconds:
+        return frame >= state.m_earliestFrame && Time::UnscaledTimeSinceStartExact() + kTimeTolerance >= state.m_until;
+    case RoutineState::Wait::EndOfFrame:
+        return false;
+    case RoutineState::Wait::Condition:
+        return frame >= state.m_earliestFrame && state.m_condition && state.m_condition();
+    case RoutineState::Wait::Operation:
+        if (state.m_operationToken.IsRevoked()) {
+            ConsoleLog::Warning("A routine waited on an operation that was destroyed; it continues");
+            return true;
         }
+        return state.m_operation->IsDone();
+    case RoutineState::Wait::OtherRoutine: {
+        StatePtr awaited = state.m_awaited.lock();
+        return !awaited || awaited->m_ended || awaited->OwnerRevoked();
+    }
     }
     return true;
 }

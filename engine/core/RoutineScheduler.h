@@ -74,7 +74,6 @@ public:
     void Clear();
 
 private:
-
     using StatePtr = std::shared_ptr<RoutineDetail::RoutineState>;
     static std::shared_ptr<RoutineDetail::RoutineState> StateOf(const RoutineHandle& handle)
     {

@@ -51,8 +51,9 @@ void Scene::Insert(std::unique_ptr<SceneObject> root, std::size_t index)
 
 std::unique_ptr<SceneObject> Scene::Remove(const SceneObject& root)
 {
-    auto found = std::find_if(m_roots.begin(), m_roots.end(),
-                              [&root](const std::unique_ptr<SceneObject>& candidate) { return candidate.get() == &root; });
+    auto found = std::find_if(m_roots.begin(), m_roots.end(), [&root](const std::unique_ptr<SceneObject>& candidate) {
+        return candidate.get() == &root;
+    });
     if (found == m_roots.end()) {
         return nullptr;
     }

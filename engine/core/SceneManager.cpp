@@ -2,13 +2,12 @@
 
 #include <exception>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/BehaviourRegistry.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
-
 
 std::unique_ptr<Scene> SceneManager::MakeLoadedScene(std::string name)
 {
@@ -17,7 +16,9 @@ std::unique_ptr<Scene> SceneManager::MakeLoadedScene(std::string name)
     return scene;
 }
 
-SceneManager::SceneManager() : m_active(MakeLoadedScene("Untitled")), m_survivors(MakeLoadedScene("SurvivingObjects")) {}
+SceneManager::SceneManager() : m_active(MakeLoadedScene("Untitled")), m_survivors(MakeLoadedScene("SurvivingObjects"))
+{
+}
 
 SceneManager::~SceneManager() = default;
 
@@ -56,7 +57,7 @@ void SceneManager::LoadScene(std::unique_ptr<Scene> scene)
     }
     if (m_pending) {
         ConsoleLog::Warning("LoadScene \"{0}\" replaces the request for \"{1}\" made earlier in this frame",
-                              scene->Name(), m_pending->scene->Name());
+                            scene->Name(), m_pending->scene->Name());
     }
     m_pending = PendingLoad{std::move(scene)};
     if (!PlayerLoop::Instance().InFrame()) {
@@ -111,7 +112,7 @@ void SceneManager::KeepAcrossLoads(SceneObject& object)
     SceneObject& root = object.Root();
     if (&root != &object) {
         ConsoleLog::Warning("SurviveSceneLoads: \"{0}\" is not a root object; its root \"{1}\" survives with it",
-                              object.Name(), root.Name());
+                            object.Name(), root.Name());
     }
     Scene* scene = root.GetScene();
     if (scene == nullptr) {

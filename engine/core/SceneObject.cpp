@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/BehaviourRegistry.h"
 #include "engine/core/CloneMap.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
 namespace Engine {
-
 
 namespace {
 
@@ -302,8 +301,9 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner()
 {
     if (m_parent != nullptr) {
         auto& siblings = m_parent->m_children;
-        auto found = std::find_if(siblings.begin(), siblings.end(),
-                                  [this](const std::unique_ptr<SceneObject>& sibling) { return sibling.get() == this; });
+        auto found =
+            std::find_if(siblings.begin(), siblings.end(),
+                         [this](const std::unique_ptr<SceneObject>& sibling) { return sibling.get() == this; });
         std::unique_ptr<SceneObject> owned = std::move(*found);
         siblings.erase(found);
         m_parent = nullptr;
@@ -327,7 +327,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement)
     if (parent != nullptr) {
         if (parent == this || parent->IsChildOf(*this)) {
             ConsoleLog::Warning("SetParent: \"{0}\" cannot move under itself or its own descendant \"{1}\"", m_name,
-                                  parent->m_name);
+                                parent->m_name);
             return false;
         }
         if (parent->IsDestroyed() || parent->m_destroying) {
@@ -337,8 +337,8 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement)
     }
     Scene* targetScene = parent != nullptr ? parent->GetScene() : GetScene();
     if (targetScene == nullptr || GetScene() == nullptr) {
-        ConsoleLog::Warning("SetParent: \"{0}\" and its new parent must both be in a scene; add a detached tree with AddChild",
-                              m_name);
+        ConsoleLog::Warning(
+            "SetParent: \"{0}\" and its new parent must both be in a scene; add a detached tree with AddChild", m_name);
         return false;
     }
 

@@ -86,12 +86,10 @@ public:
     // Replaces the transform with a derived transform type (a UI rectangle), keeping the local
     // placement. Use it before other components refer to the transform.
     template <typename T>
-        requires std::is_base_of_v<Transform, T>
-    T& UseTransform();
+    requires std::is_base_of_v<Transform, T> T& UseTransform();
 
     template <typename T, typename... Args>
-        requires std::is_base_of_v<Component, T>
-    T& AddComponent(Args&&... args)
+    requires std::is_base_of_v<Component, T> T& AddComponent(Args&&... args)
     {
         static_assert(!std::is_base_of_v<Transform, T>,
                       "AddComponent: an object has exactly one transform; replace it with UseTransform<T>()");
@@ -151,8 +149,7 @@ private:
 };
 
 template <typename T>
-    requires std::is_base_of_v<Transform, T>
-T& SceneObject::UseTransform()
+requires std::is_base_of_v<Transform, T> T& SceneObject::UseTransform()
 {
     if (T* existing = dynamic_cast<T*>(m_transform)) {
         return *existing;

@@ -1,10 +1,10 @@
 #include "engine/core/StackTrace.h"
 
-#include <cxxabi.h>
-#include <execinfo.h>
-
 #include <cstdlib>
 #include <memory>
+
+#include <cxxabi.h>
+#include <execinfo.h>
 
 namespace Engine {
 

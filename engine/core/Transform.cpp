@@ -7,7 +7,6 @@
 
 namespace Engine {
 
-
 void Transform::SetLocalRotation(const glm::quat& rotation)
 {
     float length = glm::length(rotation);

@@ -1,16 +1,16 @@
 #include "engine/host/CrashReporter.h"
 
-#include <execinfo.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/ConsoleLog.h"
@@ -39,12 +39,18 @@ alignas(16) char g_altStack[kAltStackSize];
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "signal";
     }
 }
 
@@ -63,7 +69,8 @@ struct Buffer {
         char digits[24];
         int count = 0;
         const bool negative = value < 0;
-        unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        unsigned long long magnitude =
+            negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         do {
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -124,17 +131,22 @@ void AddStamp(Buffer& buffer, std::time_t now, bool forFileName)
     }
     CivilFromDays(days, year, month, day);
     buffer.AddNumber(year, 4);
-    if (!forFileName) buffer.Add("-");
+    if (!forFileName)
+        buffer.Add("-");
     buffer.AddNumber(month, 2);
-    if (!forFileName) buffer.Add("-");
+    if (!forFileName)
+        buffer.Add("-");
     buffer.AddNumber(day, 2);
     buffer.Add(forFileName ? "-" : " ");
     buffer.AddNumber(rest / 3600, 2);
-    if (!forFileName) buffer.Add(":");
+    if (!forFileName)
+        buffer.Add(":");
     buffer.AddNumber(rest / 60 % 60, 2);
-    if (!forFileName) buffer.Add(":");
+    if (!forFileName)
+        buffer.Add(":");
     buffer.AddNumber(rest % 60, 2);
-    if (!forFileName) buffer.Add(" UTC");
+    if (!forFileName)
+        buffer.Add(" UTC");
 }
 
 int OpenReport(std::time_t now)

@@ -11,9 +11,9 @@ namespace Engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kCredentialWords = {
-    "token", "session", "password", "passwd", "pwd", "sign", "ticket", "secret", "cookie", "auth", "credential",
-    "privatekey"};
+constexpr std::array<std::string_view, 12> kCredentialWords = {"token",  "session", "password",   "passwd",
+                                                               "pwd",    "sign",    "ticket",     "secret",
+                                                               "cookie", "auth",    "credential", "privatekey"};
 
 constexpr int kMaxNesting = 8;
 constexpr std::size_t kNone = std::string_view::npos;
@@ -71,9 +71,18 @@ void MaskJson(nlohmann::json& value, int depth)
 // was nested in a string. A key is a run of letters and '_' naming a credential; no step looks
 // back, so the work per byte is bounded whatever the text.
 
-bool IsKeyChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool EndsBareValue(char c) { return c == '&' || c == ',' || c == ';' || IsBlank(c); }
+bool IsKeyChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool EndsBareValue(char c)
+{
+    return c == '&' || c == ',' || c == ';' || IsBlank(c);
+}
 
 // Where the value after a key starts: past an optional (escaped) closing quote of the key, blanks,
 // '=' or ':' and blanks; kNone when no separator follows.
@@ -180,7 +189,8 @@ std::string Shown(std::string masked, std::size_t payloadSize)
     while (tailStart < masked.size() && isContinuation(tailStart)) {
         ++tailStart;
     }
-    return masked.substr(0, headEnd) + " ... (" + std::to_string(payloadSize) + " bytes) ... " + masked.substr(tailStart);
+    return masked.substr(0, headEnd) + " ... (" + std::to_string(payloadSize) + " bytes) ... " +
+           masked.substr(tailStart);
 }
 
 }  // namespace

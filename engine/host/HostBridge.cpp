@@ -2,14 +2,14 @@
 
 #include <exception>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/SceneObject.h"
 #include "engine/host/CredentialMask.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostClass.h"
 #include "engine/host/HostObject.h"
 #include "engine/host/HostSide.h"
-#include "engine/core/MainThreadQueue.h"
 #include "engine/host/MessageReceiver.h"
 
 namespace Engine {
@@ -85,7 +85,8 @@ HostValue HostBridge::CallStatic(std::string_view className, std::string_view me
     return Logged(Member(className, method), [&] { return RequireClass(className, method)->CallStatic(method, args); });
 }
 
-HostValue HostBridge::CallStatic(const std::shared_ptr<HostObject>& object, std::string_view method, const HostArgs& args)
+HostValue HostBridge::CallStatic(const std::shared_ptr<HostObject>& object, std::string_view method,
+                                 const HostArgs& args)
 {
     if (!object) {
         return Logged(method, [&]() -> HostValue {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "engine/core/ConsoleLog.h"
-#include "engine/host/HostCallError.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/host/HostCallError.h"
 
 namespace Engine {
 

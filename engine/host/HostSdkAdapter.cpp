@@ -19,7 +19,8 @@ using Json = nlohmann::json;
 std::vector<std::string> Texts(const HostArgs& args, std::size_t count, const std::string& method)
 {
     if (args.size() != count) {
-        throw HostCallError(method + " takes " + std::to_string(count) + " arguments, not " + std::to_string(args.size()));
+        throw HostCallError(method + " takes " + std::to_string(count) + " arguments, not " +
+                            std::to_string(args.size()));
     }
     std::vector<std::string> texts;
     for (const HostValue& arg : args) {
@@ -31,7 +32,8 @@ std::vector<std::string> Texts(const HostArgs& args, std::size_t count, const st
 // A scripted answer comes from the host settings file; one too deep is no value at all.
 Json ParseAnswer(const std::string& text)
 {
-    return CSLib::Utility::JsonNesting::Within(text) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
+    return CSLib::Utility::JsonNesting::Within(text) ? Json::parse(text, nullptr, false)
+                                                     : Json(Json::value_t::discarded);
 }
 
 }  // namespace

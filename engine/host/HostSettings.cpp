@@ -133,7 +133,8 @@ HostSettings HostSettings::Load(const std::string& path)
     std::string error;
     std::optional<HostSettings> settings = Parse(text.str(), error);
     if (!settings) {
-        ConsoleLog::Error("host settings {0} are not valid ({1}); the host side answers with its defaults", path, error);
+        ConsoleLog::Error("host settings {0} are not valid ({1}); the host side answers with its defaults", path,
+                          error);
         return HostSettings();
     }
     return *settings;

@@ -37,9 +37,9 @@ struct HostSettings {
     std::optional<bool> privacyAccepted = true;  // absent: the query fails
 
     std::string sdkAdapterClass = "pelago.host.SdkAdapter";
-    std::map<std::string, std::vector<std::string>> replies;   // "module.function" -> result documents (JSON)
+    std::map<std::string, std::vector<std::string>> replies;  // "module.function" -> result documents (JSON)
     std::optional<std::string> defaultReply = std::string(R"({"code":1,"data":{},"msg":""})");
-    std::map<std::string, std::string> answers;                // "module.function" -> JSON value
+    std::map<std::string, std::string> answers;  // "module.function" -> JSON value
 
     std::string testToolClass = "pelago.host.DeviceTestTool";
     std::vector<ToolEvent> toolEvents;

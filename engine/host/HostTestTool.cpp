@@ -111,7 +111,8 @@ void HostTestTool::RunEvents(std::vector<HostSettings::ToolEvent> events)
         try {
             Fire(event.method, args);
         } catch (const std::exception& error) {
-            ConsoleLog::Error("host test tool: the scripted event {0} failed: {1}", event.method, std::string(error.what()));
+            ConsoleLog::Error("host test tool: the scripted event {0} failed: {1}", event.method,
+                              std::string(error.what()));
         }
     }
 }

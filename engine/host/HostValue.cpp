@@ -20,13 +20,20 @@ namespace {
 const char* HostValue::KindName(Kind kind)
 {
     switch (kind) {
-    case Kind::None: return "nothing";
-    case Kind::Bool: return "a boolean";
-    case Kind::Int: return "an integer";
-    case Kind::Float: return "a float";
-    case Kind::Text: return "a text";
-    case Kind::Object: return "a host object";
-    case Kind::Proxy: return "a listener proxy";
+    case Kind::None:
+        return "nothing";
+    case Kind::Bool:
+        return "a boolean";
+    case Kind::Int:
+        return "an integer";
+    case Kind::Float:
+        return "a float";
+    case Kind::Text:
+        return "a text";
+    case Kind::Object:
+        return "a host object";
+    case Kind::Proxy:
+        return "a listener proxy";
     }
     return "unknown";
 }
@@ -85,11 +92,16 @@ std::shared_ptr<HostProxy> HostValue::AsProxy() const
 std::string HostValue::Describe() const
 {
     switch (GetKind()) {
-    case Kind::None: return "null";
-    case Kind::Bool: return AsBool() ? "true" : "false";
-    case Kind::Int: return std::to_string(AsInt());
-    case Kind::Float: return CSLib::Utility::Format("{0}", AsFloat());
-    case Kind::Text: return "\"" + AsText() + "\"";
+    case Kind::None:
+        return "null";
+    case Kind::Bool:
+        return AsBool() ? "true" : "false";
+    case Kind::Int:
+        return std::to_string(AsInt());
+    case Kind::Float:
+        return CSLib::Utility::Format("{0}", AsFloat());
+    case Kind::Text:
+        return "\"" + AsText() + "\"";
     case Kind::Object: {
         const auto object = AsObject();
         return object ? "<object " + object->ClassName() + ">" : "null";

@@ -1,11 +1,11 @@
 #include "engine/module/FrameworkLibraries.h"
 
+#include <algorithm>
+#include <array>
+
 #include <dlfcn.h>
 #include <gnu/libc-version.h>
 #include <link.h>
-
-#include <algorithm>
-#include <array>
 
 #ifndef PELAGO_FRAMEWORK_VERSION
 #error "PELAGO_FRAMEWORK_VERSION is set by engine/CMakeLists.txt from the project version"
@@ -40,8 +40,7 @@ bool EqualsIgnoreCase(std::string_view left, std::string_view right)
         return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
     };
     return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
+           std::equal(left.begin(), left.end(), right.begin(), [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ struct ModuleContext {
 //
 //   static bool Register(Engine::ModuleContext& context) { context.Components().Register<Spinner>("Spinner"); return true; }
 //   PELAGO_MODULE(Register)
-#define PELAGO_MODULE(registerFunction)                                                                     \
-    extern "C" __attribute__((visibility("default"))) std::uint32_t pelago_module_abi_version()             \
-    {                                                                                                       \
-        return Engine::kModuleAbiVersion;                                                                   \
-    }                                                                                                       \
+#define PELAGO_MODULE(registerFunction)                                                                           \
+    extern "C" __attribute__((visibility("default"))) std::uint32_t pelago_module_abi_version()                   \
+    {                                                                                                             \
+        return Engine::kModuleAbiVersion;                                                                         \
+    }                                                                                                             \
     extern "C" __attribute__((visibility("default"))) bool pelago_module_register(Engine::ModuleContext* context) \
-    {                                                                                                       \
-        return context != nullptr && registerFunction(*context);                                            \
+    {                                                                                                             \
+        return context != nullptr && registerFunction(*context);                                                  \
     }

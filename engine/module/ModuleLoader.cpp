@@ -1,21 +1,20 @@
 #include "engine/module/ModuleLoader.h"
 
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <mutex>
-
 #include "engine/core/ConsoleLog.h"
 #include "engine/module/SharedObjectImage.h"
 
 namespace Engine {
-
 
 namespace {
 
@@ -116,8 +115,8 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     const Digest digest = DigestOf(bytes);
     for (const ModuleRecord& record : state.modules) {
         if (record.digest == digest && record.result != ModuleLoadResult::Ok) {
-            return Refuse(record.result, name, "these bytes were loaded and refused before as \"" + record.module.name + "\"",
-                          whyNot);
+            return Refuse(record.result, name,
+                          "these bytes were loaded and refused before as \"" + record.module.name + "\"", whyNot);
         }
         if (record.digest == digest) {
             ConsoleLog::Warning("Module \"{0}\" is already loaded as \"{1}\"", {name, record.module.name});
@@ -159,9 +158,10 @@ ModuleLoadResult ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes
     if (abiFunction == nullptr || registerFunction == nullptr) {
         record.result = ModuleLoadResult::EntryPointMissing;
         state.modules.push_back(std::move(record));
-        return Refuse(ModuleLoadResult::EntryPointMissing, name,
-                      std::string("it exports no ") + (abiFunction == nullptr ? kModuleAbiSymbol : kModuleRegisterSymbol),
-                      whyNot);
+        return Refuse(
+            ModuleLoadResult::EntryPointMissing, name,
+            std::string("it exports no ") + (abiFunction == nullptr ? kModuleAbiSymbol : kModuleRegisterSymbol),
+            whyNot);
     }
     record.module.abiVersion = abiFunction();
     if (record.module.abiVersion != kModuleAbiVersion) {

@@ -91,12 +91,12 @@ bool ParseIdentifiers(std::string_view text, bool prerelease, bool strict, std::
             return Fail(whyNot, std::string("an empty ") + kind + " identifier");
         }
         if (!std::all_of(identifier.begin(), identifier.end(), IsIdentifierCharacter)) {
-            return Fail(whyNot, std::string("a ") + kind + " identifier holds a character other than "
-                                + "letters, digits and '-': \"" + std::string(identifier) + "\"");
+            return Fail(whyNot, std::string("a ") + kind + " identifier holds a character other than " +
+                                    "letters, digits and '-': \"" + std::string(identifier) + "\"");
         }
         if (prerelease && strict && identifier.size() > 1 && identifier.front() == '0' && AllDigits(identifier)) {
-            return Fail(whyNot, "a numeric prerelease identifier has a leading zero: \"" + std::string(identifier) +
-                                    "\"");
+            return Fail(whyNot,
+                        "a numeric prerelease identifier has a leading zero: \"" + std::string(identifier) + "\"");
         }
         // A lenient reading drops leading zeros of numeric prerelease identifiers as it does in the
         // numbers, so that its text form is always a strict version.

@@ -1,10 +1,10 @@
 #include "engine/module/SharedObjectImage.h"
 
+#include <cstring>
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
-
-#include <cstring>
 
 namespace Engine {
 
@@ -81,7 +81,8 @@ SharedObjectCheck SharedObjectImage::Check(std::span<const std::uint8_t> bytes, 
         if (segment.p_type == PT_DYNAMIC) {
             dynamic = true;
         }
-        if (segment.p_type == PT_LOAD && (segment.p_offset > bytes.size() || segment.p_filesz > bytes.size() - segment.p_offset)) {
+        if (segment.p_type == PT_LOAD &&
+            (segment.p_offset > bytes.size() || segment.p_filesz > bytes.size() - segment.p_offset)) {
             Fail(whyNot, "a loadable segment of the ELF file lies outside the file");
             return SharedObjectCheck::NotSharedObject;
         }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/ConsoleLog.h"
 #include "cslib/utility/Utf8.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/module/SemanticVersion.h"
 
 namespace Engine {
@@ -162,7 +162,7 @@ std::optional<std::vector<std::uint8_t>> BuildSupplementaryMetadata(const std::s
 {
     if (!IsWritableText(libraryName)) {
         ConsoleLog::Error("BuildSupplementaryMetadata: the library name must be 1 to {0} bytes of UTF-8 without NUL",
-                            {SupplementaryMetadata::kMaxTextBytes});
+                          {SupplementaryMetadata::kMaxTextBytes});
         return std::nullopt;
     }
     if (!IsWritableText(libraryVersion) || !SemanticVersion::ParseStrict(libraryVersion)) {
@@ -180,9 +180,10 @@ std::optional<std::vector<std::uint8_t>> BuildSupplementaryMetadata(const std::s
     WriteU32(out, static_cast<std::uint32_t>(items.size()));
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (!IsWritableText(items[index])) {
-            ConsoleLog::Error("BuildSupplementaryMetadata: item {0} of \"{1}\" must be 1 to {2} bytes of UTF-8 "
-                                "without NUL",
-                                {index, libraryName, SupplementaryMetadata::kMaxTextBytes});
+            ConsoleLog::Error(
+                "BuildSupplementaryMetadata: item {0} of \"{1}\" must be 1 to {2} bytes of UTF-8 "
+                "without NUL",
+                {index, libraryName, SupplementaryMetadata::kMaxTextBytes});
             return std::nullopt;
         }
         WriteText(out, items[index]);

@@ -8,7 +8,6 @@
 
 namespace Engine {
 
-
 namespace {
 
 struct RegistryState {
@@ -22,8 +21,7 @@ RegistryState& State()
     return state;
 }
 
-MetadataResult Refuse(MetadataResult result, const std::string& library, const std::string& reason,
-                      std::string* whyNot)
+MetadataResult Refuse(MetadataResult result, const std::string& library, const std::string& reason, std::string* whyNot)
 {
     std::string text = "Supplementary metadata" + (library.empty() ? std::string() : " for \"" + library + "\"") +
                        " not registered (" + std::string(CSLib::Utility::EnumName(result).value_or("?")) +
@@ -57,8 +55,8 @@ MetadataResult SupplementaryMetadataRegistry::Register(std::span<const std::uint
     const std::string& name = metadata->libraryName;
     const std::optional<SemanticVersion> described = SemanticVersion::ParseStrict(metadata->libraryVersion, &reason);
     if (!described) {
-        return Refuse(MetadataResult::BadFormat, name, "library version \"" + metadata->libraryVersion + "\": " + reason,
-                      whyNot);
+        return Refuse(MetadataResult::BadFormat, name,
+                      "library version \"" + metadata->libraryVersion + "\": " + reason, whyNot);
     }
     const FrameworkLibrary* library = FrameworkLibraries::Find(name);
     if (library == nullptr) {

@@ -23,7 +23,8 @@ void MemoryDownloadHandler::ReceiveContentLength(std::uint64_t contentLength)
 
 bool MemoryDownloadHandler::ReceiveData(std::span<const std::uint8_t> data)
 {
-    if (m_maxBytes && ((m_contentLength && *m_contentLength > *m_maxBytes) || data.size() > *m_maxBytes - m_bytes.size())) {
+    if (m_maxBytes &&
+        ((m_contentLength && *m_contentLength > *m_maxBytes) || data.size() > *m_maxBytes - m_bytes.size())) {
         m_limitExceeded = true;
         return false;
     }

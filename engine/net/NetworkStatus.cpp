@@ -1,7 +1,5 @@
 #include "engine/net/NetworkStatus.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -9,10 +7,11 @@
 #include <mutex>
 #include <system_error>
 
+#include <stdlib.h>
+
 #include "engine/core/ConsoleLog.h"
 
 namespace Engine {
-
 
 namespace {
 
@@ -37,14 +36,16 @@ std::string ReadSmallFile(const std::filesystem::path& path)
     return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 bool IsLocalVirtual(std::string_view name)
 {
     constexpr std::array<std::string_view, 5> prefixes = {"lo", "docker", "veth", "virbr", "br-"};
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) {
-        return p == "lo" ? name == "lo" : StartsWith(name, p);
-    });
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return p == "lo" ? name == "lo" : StartsWith(name, p); });
 }
 
 bool IsCarrierInterface(std::string_view name, int linkType, const std::filesystem::path& folder)
@@ -84,7 +85,7 @@ std::optional<Reachability> FromVariable()
     if (g_lastBadVariable != text) {
         g_lastBadVariable = text;
         ConsoleLog::Warning("{0}={1} is not one of none, carrier, lan; ignored", NetworkStatus::kOverrideVariable,
-                              std::string(text));
+                            std::string(text));
     }
     return std::nullopt;
 }

@@ -8,12 +8,17 @@
 #include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/internal/WebTransfer.h"
 
-
 namespace Engine {
 
-bool WebRequestOperation::IsDone() const { return m_request.IsDone(); }
+bool WebRequestOperation::IsDone() const
+{
+    return m_request.IsDone();
+}
 
-float WebRequestOperation::Progress() const { return m_request.IsDone() ? 1.0f : m_request.DownloadProgress(); }
+float WebRequestOperation::Progress() const
+{
+    return m_request.IsDone() ? 1.0f : m_request.DownloadProgress();
+}
 
 WebRequest::WebRequest(std::string url, int timeoutSeconds)
     : WebRequest(std::move(url), timeoutSeconds, std::make_shared<MemoryDownloadHandler>())
@@ -26,16 +31,26 @@ WebRequest::WebRequest(std::string url, int timeoutSeconds, std::shared_ptr<Down
     SetTimeout(timeoutSeconds);
 }
 
-WebRequest::~WebRequest() { Dispose(); }
+WebRequest::~WebRequest()
+{
+    Dispose();
+}
 
-const std::string& WebRequest::Url() const { return m_transfer->m_url; }
+const std::string& WebRequest::Url() const
+{
+    return m_transfer->m_url;
+}
 
-int WebRequest::Timeout() const { return m_transfer->m_timeoutSeconds; }
+int WebRequest::Timeout() const
+{
+    return m_transfer->m_timeoutSeconds;
+}
 
 void WebRequest::SetTimeout(int seconds)
 {
     if (IsSent()) {
-        ConsoleLog::Warning("WebRequest: the timeout of {0} cannot change after Send; set it before", m_transfer->m_url);
+        ConsoleLog::Warning("WebRequest: the timeout of {0} cannot change after Send; set it before",
+                            m_transfer->m_url);
         return;
     }
     if (seconds < 0) {
@@ -59,7 +74,10 @@ WebRequestOperation& WebRequest::Send()
     return m_operation;
 }
 
-bool WebRequest::IsSent() const { return m_transfer->WasSent(); }
+bool WebRequest::IsSent() const
+{
+    return m_transfer->WasSent();
+}
 
 bool WebRequest::IsDone() const
 {
@@ -67,11 +85,20 @@ bool WebRequest::IsDone() const
     return state == WebTransfer::State::Ended || state == WebTransfer::State::Disposed;
 }
 
-const std::string& WebRequest::Error() const { return m_transfer->m_error; }
+const std::string& WebRequest::Error() const
+{
+    return m_transfer->m_error;
+}
 
-std::int64_t WebRequest::ResponseCode() const { return m_transfer->m_responseCode; }
+std::int64_t WebRequest::ResponseCode() const
+{
+    return m_transfer->m_responseCode;
+}
 
-std::uint64_t WebRequest::DownloadedBytes() const { return m_transfer->m_downloadedBytes; }
+std::uint64_t WebRequest::DownloadedBytes() const
+{
+    return m_transfer->m_downloadedBytes;
+}
 
 float WebRequest::DownloadProgress() const
 {
@@ -85,13 +112,17 @@ float WebRequest::DownloadProgress() const
         }
     }
     if (m_transfer->m_contentLength && *m_transfer->m_contentLength > 0) {
-        double share = static_cast<double>(m_transfer->m_downloadedBytes) / static_cast<double>(*m_transfer->m_contentLength);
+        double share =
+            static_cast<double>(m_transfer->m_downloadedBytes) / static_cast<double>(*m_transfer->m_contentLength);
         return static_cast<float>(std::clamp(share, 0.0, 1.0));
     }
     return 0.0f;
 }
 
-DownloadHandler* WebRequest::Handler() const { return m_transfer->m_handler.get(); }
+DownloadHandler* WebRequest::Handler() const
+{
+    return m_transfer->m_handler.get();
+}
 
 std::string WebRequest::Text() const
 {
@@ -136,6 +167,9 @@ void WebRequest::Dispose()
     transfer.m_handler.reset();
 }
 
-bool WebRequest::IsDisposed() const { return m_transfer->CurrentState() == WebTransfer::State::Disposed; }
+bool WebRequest::IsDisposed() const
+{
+    return m_transfer->CurrentState() == WebTransfer::State::Disposed;
+}
 
 }  // namespace Engine

@@ -6,10 +6,9 @@
 
 #include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/net/internal/WebRequestErrors.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestOperation.h"
-
+#include "engine/net/internal/WebRequestErrors.h"
 
 namespace Engine {
 
@@ -67,7 +66,10 @@ std::shared_ptr<WebRequestDriver> WebRequestDriver::Instance()
     return slot;
 }
 
-std::shared_ptr<WebRequestDriver> WebRequestDriver::Existing() { return Slot(); }
+std::shared_ptr<WebRequestDriver> WebRequestDriver::Existing()
+{
+    return Slot();
+}
 
 void WebRequestDriver::ShutdownInstance()
 {
@@ -340,7 +342,8 @@ void WebRequestDriver::Wait(std::chrono::microseconds maxWait)
         return transfer->IsRunning() && transfer->m_downloadedBytes > 0;
     });
     if (streaming) {
-        const auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_lastWake);
+        const auto since =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_lastWake);
         const auto rest = std::min(kStreamSpacing - since, maxWait);
         if (rest.count() > 0) {
             std::this_thread::sleep_for(rest);

@@ -2,10 +2,10 @@
 // stage like network transfers and hand their bytes to the same handler steps, so a caller
 // cannot tell a packaged file from a downloaded one by the order of calls.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "engine/net/internal/WebRequestDriver.h"
 #include "engine/storage/ZipArchive.h"
@@ -56,7 +56,8 @@ void WebRequestDriver::ReadFile(WebTransfer& transfer)
     std::vector<std::uint8_t>& pending = transfer.m_pending;
     std::size_t start = pending.size();
     pending.resize(start + kLocalBytesPerFrame);
-    transfer.m_file->read(reinterpret_cast<char*>(pending.data() + start), static_cast<std::streamsize>(kLocalBytesPerFrame));
+    transfer.m_file->read(reinterpret_cast<char*>(pending.data() + start),
+                          static_cast<std::streamsize>(kLocalBytesPerFrame));
     std::streamsize got = transfer.m_file->gcount();
     pending.resize(start + static_cast<std::size_t>(got));
     if (transfer.m_file->eof()) {

@@ -1,23 +1,21 @@
 // The driver's network side: the easy handle's options and the callbacks curl calls inside
 // curl_multi_perform (they only record; no game code runs there), and reading finished transfers.
 
-#include <sys/stat.h>
-
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/stat.h>
+
 #include "engine/core/ConsoleLog.h"
+#include "engine/net/WebRequestSettings.h"
 #include "engine/net/internal/WebRequestDriver.h"
 #include "engine/net/internal/WebRequestErrors.h"
-#include "engine/net/WebRequestSettings.h"
-
 
 namespace Engine {
 

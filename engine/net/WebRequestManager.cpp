@@ -34,6 +34,9 @@ std::vector<WebRequestManager::RunningRequest> WebRequestManager::Running()
     return driver ? driver->Running() : std::vector<RunningRequest>();
 }
 
-void WebRequestManager::Shutdown() { WebRequestDriver::ShutdownInstance(); }
+void WebRequestManager::Shutdown()
+{
+    WebRequestDriver::ShutdownInstance();
+}
 
 }  // namespace Engine

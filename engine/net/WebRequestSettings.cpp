@@ -64,6 +64,9 @@ bool WebRequestSettings::TraceStates()
     return current == 2;
 }
 
-void WebRequestSettings::SetTraceStates(bool on) { TraceValue().store(on ? 2 : 1); }
+void WebRequestSettings::SetTraceStates(bool on)
+{
+    TraceValue().store(on ? 2 : 1);
+}
 
 }  // namespace Engine

@@ -31,13 +31,20 @@ bool WebTransfer::IsLegalStep(State from, State to)
 std::string_view WebTransfer::StateName(State state)
 {
     switch (state) {
-    case State::Created: return "created";
-    case State::Queued: return "queued";
-    case State::Sent: return "sent";
-    case State::Receiving: return "receiving";
-    case State::Ending: return "ending";
-    case State::Ended: return "ended";
-    case State::Disposed: return "disposed";
+    case State::Created:
+        return "created";
+    case State::Queued:
+        return "queued";
+    case State::Sent:
+        return "sent";
+    case State::Receiving:
+        return "receiving";
+    case State::Ending:
+        return "ending";
+    case State::Ended:
+        return "ended";
+    case State::Disposed:
+        return "disposed";
     }
     return "unknown";
 }
@@ -63,7 +70,8 @@ void WebTransfer::SetState(State next)
 
 bool WebTransfer::IsRunning() const
 {
-    return m_state == State::Queued || m_state == State::Sent || m_state == State::Receiving || m_state == State::Ending;
+    return m_state == State::Queued || m_state == State::Sent || m_state == State::Receiving ||
+           m_state == State::Ending;
 }
 
 }  // namespace Engine

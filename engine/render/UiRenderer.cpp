@@ -70,6 +70,14 @@ UiRenderer::~UiRenderer()
     m_textures.Clear();
 }
 
+glm::vec2 UiRenderer::OutputSize() const
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
 glm::vec2 UiRenderer::ToScreen(const Mapping& mapping, const glm::vec3& world) const
 {
     return {mapping.offset.x + (world.x - mapping.worldMin.x) * mapping.scale,

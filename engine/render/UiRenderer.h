@@ -60,6 +60,8 @@ public:
     // last drawn (identity with y flipped before any canvas was drawn).
     glm::vec2 CanvasToScreen(const glm::vec2& world) const;
     glm::vec2 ScreenToCanvas(const glm::vec2& screen) const;
+    // The renderer's output size in pixels.
+    glm::vec2 OutputSize() const;
 
 private:
     struct Mapping {

@@ -105,7 +105,8 @@ bool AssetBundle::ReadManifest(std::string& error)
         }
         std::set<std::string, std::less<>> seen;
         for (const Json& scene : *scenes) {
-            std::optional<std::string> path = scene.is_string() ? ZipArchive::NormaliseName(scene.get<std::string>()) : std::nullopt;
+            std::optional<std::string> path =
+                scene.is_string() ? ZipArchive::NormaliseName(scene.get<std::string>()) : std::nullopt;
             if (!path || !m_archive.Exists(*path)) {
                 error = "the scene " + scene.dump() + " is not an entry of the bundle";
                 return false;
@@ -197,16 +198,15 @@ bool AssetBundle::UsableFor(std::string_view what, std::string_view name) const
 {
     if (!m_loaded) {
         ConsoleLog::Warning("AssetBundle \"{0}\": {1} \"{2}\" asked for after the bundle was unloaded", m_name,
-                              std::string(what), std::string(name));
+                            std::string(what), std::string(name));
     }
     return m_loaded;
 }
 
 std::string AssetBundle::SceneNameOf(std::string_view scenePath)
 {
-    std::string_view file = scenePath.substr(scenePath.find_last_of('/') == std::string_view::npos
-                                                 ? 0
-                                                 : scenePath.find_last_of('/') + 1);
+    std::string_view file =
+        scenePath.substr(scenePath.find_last_of('/') == std::string_view::npos ? 0 : scenePath.find_last_of('/') + 1);
     std::size_t dot = file.find('.');
     return std::string(dot == 0 || dot == std::string_view::npos ? file : file.substr(0, dot));
 }
@@ -240,7 +240,7 @@ std::optional<std::string> AssetBundle::ReadSceneText(std::string_view pathOrNam
     std::optional<std::string> text = m_archive.ReadText(*path);
     if (!text) {
         ConsoleLog::Error("AssetBundle \"{0}\": the scene \"{1}\" cannot be read: {2}", m_name, *path,
-                            m_archive.ErrorText());
+                          m_archive.ErrorText());
     }
     return text;
 }
@@ -303,10 +303,11 @@ const SceneObject* AssetBundle::LoadTemplate(std::string_view name)
     std::optional<std::string> text = m_archive.ReadText(found->second.entry);
     if (!text) {
         ConsoleLog::Error("AssetBundle \"{0}\": the template \"{1}\" cannot be read: {2}", m_name, std::string(name),
-                            m_archive.ErrorText());
+                          m_archive.ErrorText());
         return nullptr;
     }
-    SceneDocument document = SceneDocument::ReadTemplate(*text, MakeContext("bundle \"" + m_name + "\": " + found->second.entry));
+    SceneDocument document =
+        SceneDocument::ReadTemplate(*text, MakeContext("bundle \"" + m_name + "\": " + found->second.entry));
     if (!document.Ok()) {
         return nullptr;
     }
@@ -325,7 +326,7 @@ std::optional<TextAsset> AssetBundle::LoadText(std::string_view name) const
     std::optional<std::vector<std::uint8_t>> bytes = m_archive.ReadBytes(found->second.entry);
     if (!bytes) {
         ConsoleLog::Error("AssetBundle \"{0}\": the text \"{1}\" cannot be read: {2}", m_name, std::string(name),
-                            m_archive.ErrorText());
+                          m_archive.ErrorText());
         return std::nullopt;
     }
     return TextAsset(std::string(name), std::move(*bytes));
@@ -341,7 +342,8 @@ std::optional<Sprite> AssetBundle::LoadSprite(std::string_view name) const
     std::string error = bytes ? std::string() : m_archive.ErrorText();
     std::optional<Sprite> sprite = bytes ? Sprite::FromPng(std::string(name), std::move(*bytes), &error) : std::nullopt;
     if (!sprite) {
-        ConsoleLog::Error("AssetBundle \"{0}\": the sprite \"{1}\" cannot be loaded: {2}", m_name, std::string(name), error);
+        ConsoleLog::Error("AssetBundle \"{0}\": the sprite \"{1}\" cannot be loaded: {2}", m_name, std::string(name),
+                          error);
     }
     return sprite;
 }

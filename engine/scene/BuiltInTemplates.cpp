@@ -48,8 +48,8 @@ const SceneObject* BuiltInTemplates::Load(std::string_view name)
     context.source = "built-in template \"" + std::string(name) + "\"";
     context.sprites = [&resources](std::string_view sprite) { return resources.LoadSprite(sprite); };
     context.texts = [&resources](std::string_view text) { return resources.LoadText(text); };
-    SceneDocument document =
-        SceneDocument::ReadTemplate(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), context);
+    SceneDocument document = SceneDocument::ReadTemplate(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), context);
     if (!document.Ok()) {
         return nullptr;
     }

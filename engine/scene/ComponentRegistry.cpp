@@ -4,7 +4,6 @@
 
 namespace Engine {
 
-
 ComponentRegistry& ComponentRegistry::Instance()
 {
     // Never destroyed: the setters of a module's types live in the module's code, which stays
@@ -32,8 +31,8 @@ ComponentRegistry::TypeEntry& ComponentRegistry::Put(std::string typeName, bool 
     entry->attach = std::move(attach);
     auto found = m_types.find(typeName);
     if (found != m_types.end()) {
-        ConsoleLog::Warning("ComponentRegistry: the component type \"{0}\" is registered again; the new one replaces it",
-                              typeName);
+        ConsoleLog::Warning(
+            "ComponentRegistry: the component type \"{0}\" is registered again; the new one replaces it", typeName);
         found->second = std::move(entry);
         return *found->second;
     }

@@ -47,8 +47,7 @@ public:
 
         // A data member, set directly.
         template <typename V, typename Owner>
-            requires(std::is_base_of_v<Owner, T> && DocumentField<V>)
-        TypeBuilder& Field(std::string name, V Owner::*member)
+        requires(std::is_base_of_v<Owner, T>&& DocumentField<V>) TypeBuilder& Field(std::string name, V Owner::*member)
         {
             return Put(std::move(name), [member](T& component, const FieldInput& input, std::string& error) {
                 return FieldCodec<V>::Read(input, component.*member, error);
@@ -57,8 +56,8 @@ public:
         // A setter, called once the document's references are resolved (so a setter that takes a
         // reference sees its target).
         template <typename Arg, typename Owner>
-            requires(std::is_base_of_v<Owner, T> && DocumentField<std::remove_cvref_t<Arg>>)
-        TypeBuilder& Field(std::string name, void (Owner::*setter)(Arg))
+        requires(std::is_base_of_v<Owner, T>&& DocumentField<std::remove_cvref_t<Arg>>)
+            TypeBuilder& Field(std::string name, void (Owner::*setter)(Arg))
         {
             using V = std::remove_cvref_t<Arg>;
             return Put(std::move(name), [setter](T& component, const FieldInput& input, std::string& error) {
@@ -83,8 +82,8 @@ public:
         TypeBuilder& Put(std::string name, std::function<bool(T&, const FieldInput&, std::string&)> setter)
         {
             assert(!name.empty() && "ComponentRegistry: give every field a name");
-            m_entry.fields[std::move(name)] = [setter = std::move(setter)](Component& component, const FieldInput& input,
-                                                                           std::string& error) {
+            m_entry.fields[std::move(name)] = [setter = std::move(setter)](
+                                                  Component& component, const FieldInput& input, std::string& error) {
                 auto* typed = dynamic_cast<T*>(&component);
                 if (typed == nullptr) {
                     error = "the component is not of the registered type";
@@ -106,9 +105,8 @@ public:
     static ComponentRegistry& Instance();
 
     template <typename T>
-        requires(std::is_base_of_v<Component, T> && !std::is_base_of_v<Transform, T> &&
-                 std::is_default_constructible_v<T>)
-    TypeBuilder<T> Register(std::string typeName)
+    requires(std::is_base_of_v<Component, T> && !std::is_base_of_v<Transform, T> &&
+             std::is_default_constructible_v<T>) TypeBuilder<T> Register(std::string typeName)
     {
         return TypeBuilder<T>(Put(std::move(typeName), false, [](SceneObject& object) -> Component& {
             return object.AddComponent(std::make_unique<T>());
@@ -116,12 +114,11 @@ public:
     }
     // A transform type (a UI rectangle): a document names it as its object's transform type.
     template <typename T>
-        requires(std::is_base_of_v<Transform, T> && std::is_default_constructible_v<T>)
-    TypeBuilder<T> RegisterTransform(std::string typeName)
+    requires(std::is_base_of_v<Transform, T>&& std::is_default_constructible_v<T>)
+        TypeBuilder<T> RegisterTransform(std::string typeName)
     {
-        return TypeBuilder<T>(Put(std::move(typeName), true, [](SceneObject& object) -> Component& {
-            return object.UseTransform<T>();
-        }));
+        return TypeBuilder<T>(
+            Put(std::move(typeName), true, [](SceneObject& object) -> Component& { return object.UseTransform<T>(); }));
     }
 
     // Null when no type has that name.

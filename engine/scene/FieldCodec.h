@@ -77,8 +77,7 @@ struct FieldCodec<bool> {
 };
 
 template <typename V>
-    requires(std::is_integral_v<V> && !std::is_same_v<V, bool>)
-struct FieldCodec<V> {
+requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldCodec<V> {
     static bool Read(const FieldInput& input, V& out, std::string& error)
     {
         std::optional<std::int64_t> value = input.AsInteger();
@@ -102,7 +101,7 @@ struct FieldCodec<V> {
 };
 
 template <typename V>
-    requires std::is_floating_point_v<V>
+requires std::is_floating_point_v<V>
 struct FieldCodec<V> {
     static bool Read(const FieldInput& input, V& out, std::string& error)
     {
@@ -120,7 +119,7 @@ struct FieldCodec<V> {
 };
 
 template <typename V>
-    requires std::is_enum_v<V>
+requires std::is_enum_v<V>
 struct FieldCodec<V> {
     static bool Read(const FieldInput& input, V& out, std::string& error)
     {
@@ -309,8 +308,11 @@ struct FieldCodec<std::vector<V, Allocator>> {
 
 // Field types the reader can fill.
 template <typename V>
-concept DocumentField = requires(const FieldInput& input, V& out, std::string& error) {
-    { FieldCodec<V>::Read(input, out, error) } -> std::same_as<bool>;
+concept DocumentField = requires(const FieldInput& input, V& out, std::string& error)
+{
+    {
+        FieldCodec<V>::Read(input, out, error)
+        } -> std::same_as<bool>;
 };
 
 }  // namespace Engine

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "engine/core/ConsoleLog.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -123,7 +123,8 @@ void DocumentBuild::Skip(const std::string& where, const std::string& text)
     ConsoleLog::Error("{0}: {1}: {2}; skipped", m_context.source, where, text);
 }
 
-std::unique_ptr<SceneObject> DocumentBuild::BuildObject(const Json& value, std::size_t depth, const std::string& parentPath)
+std::unique_ptr<SceneObject> DocumentBuild::BuildObject(const Json& value, std::size_t depth,
+                                                        const std::string& parentPath)
 {
     const DocumentLimits& limits = m_context.limits;
     if (depth > limits.maxDepth) {
@@ -200,7 +201,8 @@ std::unique_ptr<SceneObject> DocumentBuild::BuildObject(const Json& value, std::
 void DocumentBuild::ReadTransform(SceneObject& object, const Json& value, const std::string& where)
 {
     if (const Json* type = MemberOf(value, "type")) {
-        const ComponentRegistry::TypeEntry* entry = type->is_string() ? m_registry.Find(type->get<std::string>()) : nullptr;
+        const ComponentRegistry::TypeEntry* entry =
+            type->is_string() ? m_registry.Find(type->get<std::string>()) : nullptr;
         if (entry == nullptr || !entry->isTransform) {
             Skip(where, "the transform type " + type->dump() + " is not a registered transform type");
         } else {

@@ -22,8 +22,8 @@ class SceneObject;
 struct DocumentLimits {
     std::size_t maxBytes = 8u * 1024 * 1024;
     std::size_t maxNesting = CSLib::Utility::JsonNesting::kMaxDepth;  // brackets inside brackets, anywhere in the text
-    std::size_t maxDepth = 64;        // objects inside objects
-    std::size_t maxObjects = 100000;  // in the whole document
+    std::size_t maxDepth = 64;                                        // objects inside objects
+    std::size_t maxObjects = 100000;                                  // in the whole document
     std::size_t maxComponents = 100000;
     std::size_t maxListLength = 100000;  // elements of one list field
 };

@@ -7,7 +7,6 @@
 
 namespace Engine {
 
-
 struct SceneLoadSource : SceneLoader::Source {
     explicit SceneLoadSource(SceneLoader::Source source) : SceneLoader::Source(std::move(source)) {}
 };

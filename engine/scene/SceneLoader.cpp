@@ -47,7 +47,7 @@ std::optional<SceneLoader::Source> SceneLoader::FindSource(std::string_view scen
         std::optional<std::string> text = package->Archive().ReadText(*entry);
         if (!text) {
             ConsoleLog::Error("LoadScene: the scene \"{0}\" cannot be read from the package: {1}", *entry,
-                                package->Archive().ErrorText());
+                              package->Archive().ErrorText());
             return std::nullopt;
         }
         Source source;
@@ -55,11 +55,14 @@ std::optional<SceneLoader::Source> SceneLoader::FindSource(std::string_view scen
         source.sourceName = "package: " + *entry;
         source.sceneName = AssetBundle::SceneNameOf(*entry);
         source.context.source = source.sourceName;
-        source.context.sprites = [package](std::string_view name) { return BuiltInResources(package).LoadSprite(name); };
+        source.context.sprites = [package](std::string_view name) {
+            return BuiltInResources(package).LoadSprite(name);
+        };
         source.context.texts = [package](std::string_view name) { return BuiltInResources(package).LoadText(name); };
         return source;
     }
-    ConsoleLog::Error("LoadScene: no loaded asset bundle and not the package has the scene \"{0}\"", std::string(scenePath));
+    ConsoleLog::Error("LoadScene: no loaded asset bundle and not the package has the scene \"{0}\"",
+                      std::string(scenePath));
     return std::nullopt;
 }
 

@@ -1,10 +1,10 @@
 #include "engine/storage/ApplicationPackage.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "cslib/utility/JsonNesting.h"
 
@@ -17,7 +17,10 @@ using Json = nlohmann::json;
 // The descriptor is a few hundred bytes; a larger limit still refuses a hostile one cheaply.
 constexpr std::uint64_t kMaxDescriptorSize = 1024 * 1024;
 
-std::string AsText(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string AsText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 std::mutex& CurrentMutex()
 {

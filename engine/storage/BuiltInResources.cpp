@@ -7,7 +7,6 @@
 
 namespace Engine {
 
-
 const std::vector<std::string> BuiltInResources::kTextExtensions = {".txt", ".json", ".bytes", ".xml",
                                                                     ".csv", ".yaml", ".yml",   ".html"};
 const std::vector<std::string> BuiltInResources::kSpriteExtensions = {".png"};
@@ -49,7 +48,8 @@ BuiltInResources::BuiltInResources(std::shared_ptr<const ApplicationPackage> pac
         // Only the last extension is dropped, and a leading dot (".keep") is part of the name.
         const std::size_t slash = relative.rfind('/');
         const std::size_t dot = relative.rfind('.');
-        const bool hasExtension = dot != std::string_view::npos && dot > (slash == std::string_view::npos ? 0 : slash + 1);
+        const bool hasExtension =
+            dot != std::string_view::npos && dot > (slash == std::string_view::npos ? 0 : slash + 1);
         const std::string_view name = hasExtension ? relative.substr(0, dot) : relative;
         const std::string extension = hasExtension ? ToLower(relative.substr(dot)) : std::string();
         m_files[std::string(name)].push_back(File{extension, entry});
@@ -112,7 +112,8 @@ std::vector<std::string> BuiltInResources::Names(const std::vector<std::string>&
 {
     std::vector<std::string> names;
     for (const auto& [name, files] : m_files) {
-        if (std::any_of(files.begin(), files.end(), [&](const File& file) { return Matches(file.extension, extensions); })) {
+        if (std::any_of(files.begin(), files.end(),
+                        [&](const File& file) { return Matches(file.extension, extensions); })) {
             names.push_back(name);
         }
     }

@@ -38,7 +38,7 @@ public:
     // (the first in the archive's name order); absent when there is none.
     std::optional<std::string> FindEntry(std::string_view name, const std::vector<std::string>& extensions) const;
     std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name,
-                                                        const std::vector<std::string>& extensions) const;
+                                                       const std::vector<std::string>& extensions) const;
     // Names of the resources of one kind, sorted; all names when extensions is empty.
     std::vector<std::string> Names(const std::vector<std::string>& extensions = {}) const;
 

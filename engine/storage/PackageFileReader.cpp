@@ -5,16 +5,21 @@
 
 namespace Engine {
 
-
 PackageFileReader::PackageFileReader() : m_package(ApplicationPackage::Current()) {}
 
 PackageFileReader::PackageFileReader(std::shared_ptr<const ApplicationPackage> package) : m_package(std::move(package))
 {
 }
 
-void PackageFileReader::Init() { m_package = ApplicationPackage::Current(); }
+void PackageFileReader::Init()
+{
+    m_package = ApplicationPackage::Current();
+}
 
-bool PackageFileReader::IsReady() const { return m_package && m_package->IsOpen(); }
+bool PackageFileReader::IsReady() const
+{
+    return m_package && m_package->IsOpen();
+}
 
 std::string PackageFileReader::EntryName(std::string_view path)
 {

@@ -44,8 +44,8 @@ std::optional<Sprite> Sprite::FromPng(std::string name, std::vector<std::uint8_t
     const std::uint32_t width = ReadBigEndian32(bytes, 16);
     const std::uint32_t height = ReadBigEndian32(bytes, 20);
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) {
-        return Refuse(error, "sprite " + name + " has an invalid size " + std::to_string(width) + "x" +
-                                 std::to_string(height));
+        return Refuse(
+            error, "sprite " + name + " has an invalid size " + std::to_string(width) + "x" + std::to_string(height));
     }
     Sprite sprite;
     sprite.m_name = std::move(name);
@@ -65,7 +65,8 @@ bool Sprite::SetOuterUv(const glm::vec4& outerUv)
 {
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(outerUv[i])) {
-            ConsoleLog::Warning("Sprite {0}: an outer UV rectangle with a value that is not finite was refused", m_name);
+            ConsoleLog::Warning("Sprite {0}: an outer UV rectangle with a value that is not finite was refused",
+                                m_name);
             return false;
         }
     }

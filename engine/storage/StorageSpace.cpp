@@ -1,22 +1,21 @@
 #include "engine/storage/StorageSpace.h"
 
-#include <stdlib.h>
-#include <sys/statvfs.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 
+#include <stdlib.h>
+#include <sys/statvfs.h>
+
 #include "engine/core/ConsoleLog.h"
 
 namespace Engine {
-
 
 namespace {
 
@@ -40,7 +39,7 @@ std::optional<std::int64_t> FromVariable()
     if (g_lastBadVariable != view) {
         g_lastBadVariable = view;
         ConsoleLog::Warning("{0}={1} is not a whole number of MiB; ignored", StorageSpace::kOverrideVariable,
-                              std::string(view));
+                            std::string(view));
     }
     return std::nullopt;
 }
@@ -58,7 +57,7 @@ std::optional<std::uint64_t> StorageSpace::FreeBytesFromSystem(const std::string
     while (!std::filesystem::exists(probe, ec) && probe.has_relative_path()) {
         probe = probe.parent_path();
     }
-    struct statvfs info{};
+    struct statvfs info {};
     if (statvfs(probe.c_str(), &info) != 0) {
         return std::nullopt;
     }

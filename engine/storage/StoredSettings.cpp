@@ -1,12 +1,5 @@
 #include "engine/storage/StoredSettings.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,6 +8,12 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "cslib/utility/AtomicFile.h"
 #include "cslib/utility/JsonNesting.h"
@@ -92,8 +91,6 @@ std::string HomeFolder()
     return std::filesystem::temp_directory_path().string();
 }
 
-
-
 }  // namespace
 
 StoredSettings::StoredSettings(std::string filePath) : m_filePath(std::move(filePath)) {}
@@ -141,7 +138,7 @@ void StoredSettings::SetFilePath(std::string filePath)
     }
     if (m_dirty) {
         ConsoleLog::Warning("stored settings: unsaved changes for {0} dropped on switching to {1}", m_filePath,
-                              filePath);
+                            filePath);
     }
     m_filePath = std::move(filePath);
     m_values.clear();
@@ -170,7 +167,7 @@ void StoredSettings::Load()
     if (ec || size > kMaxFileSize) {
         m_fileCorrupt = true;
         ConsoleLog::Error("stored settings: {0} is not a settings file ({1}); starting empty", m_filePath,
-                            ec ? ec.message() : std::to_string(size) + " bytes");
+                          ec ? ec.message() : std::to_string(size) + " bytes");
         return;
     }
     std::ifstream in(m_filePath, std::ios::binary);
@@ -185,7 +182,7 @@ void StoredSettings::Load()
     if (document.is_discarded() || !document.is_object()) {
         m_fileCorrupt = true;
         ConsoleLog::Error("stored settings: {0} is damaged; starting empty, the file is kept until the next save",
-                            m_filePath);
+                          m_filePath);
         return;
     }
 
@@ -215,7 +212,7 @@ void StoredSettings::Load()
     }
     if (skipped > 0) {
         ConsoleLog::Warning("stored settings: {0} values of {1} could not be read and were skipped", skipped,
-                              m_filePath);
+                            m_filePath);
     }
 }
 
@@ -251,16 +248,31 @@ bool StoredSettings::HasKey(std::string_view key)
     return m_values.contains(key);
 }
 
-std::int32_t StoredSettings::GetInt(std::string_view key, std::int32_t fallback) { return Get(key, fallback); }
-float StoredSettings::GetFloat(std::string_view key, float fallback) { return Get(key, fallback); }
+std::int32_t StoredSettings::GetInt(std::string_view key, std::int32_t fallback)
+{
+    return Get(key, fallback);
+}
+float StoredSettings::GetFloat(std::string_view key, float fallback)
+{
+    return Get(key, fallback);
+}
 std::string StoredSettings::GetString(std::string_view key, std::string_view fallback)
 {
     return Get(key, std::string(fallback));
 }
 
-void StoredSettings::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
-void StoredSettings::SetFloat(std::string_view key, float value) { Set(key, value); }
-void StoredSettings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void StoredSettings::SetInt(std::string_view key, std::int32_t value)
+{
+    Set(key, value);
+}
+void StoredSettings::SetFloat(std::string_view key, float value)
+{
+    Set(key, value);
+}
+void StoredSettings::SetString(std::string_view key, std::string_view value)
+{
+    Set(key, std::string(value));
+}
 
 void StoredSettings::DeleteKey(std::string_view key)
 {

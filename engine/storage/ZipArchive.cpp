@@ -1,10 +1,10 @@
 #include "engine/storage/ZipArchive.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include <zip.h>
 
 namespace Engine {
 
@@ -130,7 +130,10 @@ void ZipArchive::Close()
     m_error.clear();
 }
 
-bool ZipArchive::IsOpen() const { return m_handle != nullptr; }
+bool ZipArchive::IsOpen() const
+{
+    return m_handle != nullptr;
+}
 
 std::string ZipArchive::ErrorText() const
 {

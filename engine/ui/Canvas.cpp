@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/world/Camera.h"
 

@@ -6,7 +6,7 @@
 namespace Engine {
 class Camera;
 class SceneObject;
-}
+}  // namespace Engine
 
 namespace Engine::UI {
 

@@ -10,10 +10,10 @@ namespace Engine::UI {
 // elements registered for a layout rebuild (parents before children); the two graphics stages
 // over the elements registered for a graphic rebuild (in registration order).
 enum class CanvasRebuildStage : int {
-    PreLayout = 0,   // cache what layout will read (a scroll view's scrollbar sizes)
-    Layout = 1,      // layout groups compute their sizes and place their children
-    PostLayout = 2,  // read the finished placement (a scroll view's bounds and scrollbars)
-    PreRender = 3,   // masks work out their clip rectangles and which graphics are culled
+    PreLayout = 0,       // cache what layout will read (a scroll view's scrollbar sizes)
+    Layout = 1,          // layout groups compute their sizes and place their children
+    PostLayout = 2,      // read the finished placement (a scroll view's bounds and scrollbars)
+    PreRender = 3,       // masks work out their clip rectangles and which graphics are culled
     GraphicRebuild = 4,  // graphics rebuild their meshes and materials
 };
 

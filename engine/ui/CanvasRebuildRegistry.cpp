@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
-#include "engine/core/ConsoleLog.h"
 
 namespace Engine::UI {
 
@@ -87,7 +87,8 @@ void EnsureHooked()
 std::size_t Depth(const CanvasElement& element)
 {
     std::size_t depth = 0;
-    for (const Transform* at = element.ElementTransform(); at != nullptr && at->Parent() != nullptr; at = at->Parent()) {
+    for (const Transform* at = element.ElementTransform(); at != nullptr && at->Parent() != nullptr;
+         at = at->Parent()) {
         ++depth;
     }
     return depth;
@@ -108,11 +109,16 @@ void Guarded(CanvasElement& element, const char* what, Call&& call)
 const char* StageName(CanvasRebuildStage stage)
 {
     switch (stage) {
-    case CanvasRebuildStage::PreLayout: return "pre-layout rebuild";
-    case CanvasRebuildStage::Layout: return "layout rebuild";
-    case CanvasRebuildStage::PostLayout: return "post-layout rebuild";
-    case CanvasRebuildStage::PreRender: return "pre-render rebuild";
-    case CanvasRebuildStage::GraphicRebuild: return "graphic rebuild";
+    case CanvasRebuildStage::PreLayout:
+        return "pre-layout rebuild";
+    case CanvasRebuildStage::Layout:
+        return "layout rebuild";
+    case CanvasRebuildStage::PostLayout:
+        return "post-layout rebuild";
+    case CanvasRebuildStage::PreRender:
+        return "pre-render rebuild";
+    case CanvasRebuildStage::GraphicRebuild:
+        return "graphic rebuild";
     }
     return "rebuild";
 }

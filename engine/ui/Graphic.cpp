@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/CanvasRenderer.h"

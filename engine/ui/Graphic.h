@@ -27,7 +27,10 @@ class CanvasRenderer;
 //
 //   image.SetColor(glm::vec4(1, 0, 0, 1));   // the mesh is rebuilt at this frame's canvas stage
 //   Engine::UI::Canvas::ForceUpdateCanvases();   // ... or now
-class Graphic : public Behaviour, public CanvasElement, public UiRaycastTarget, public UiRectListener,
+class Graphic : public Behaviour,
+                public CanvasElement,
+                public UiRaycastTarget,
+                public UiRectListener,
                 public LayoutItem {
 public:
     ~Graphic() override;

@@ -93,7 +93,8 @@ void LayoutComponents::Register(ComponentRegistry& registry)
     registry.Register<Linear>("LinearLayoutGroup")
         .Field("padding", Padding<Linear>())
         .Field("childAlignment", Alignment<Linear>())
-        .Field("orientation", Enumeration<Linear, RectAxis>(&Linear::SetOrientation, RectAxis::Horizontal, RectAxis::Vertical))
+        .Field("orientation",
+               Enumeration<Linear, RectAxis>(&Linear::SetOrientation, RectAxis::Horizontal, RectAxis::Vertical))
         .Field("spacing", &Linear::SetSpacing)
         .Field("childControlWidth", &Linear::SetChildControlWidth)
         .Field("childControlHeight", &Linear::SetChildControlHeight)
@@ -103,10 +104,10 @@ void LayoutComponents::Register(ComponentRegistry& registry)
 
     using Fitter = ContentSizeFitter;
     registry.Register<Fitter>("ContentSizeFitter")
-        .Field("horizontalFit", Enumeration<Fitter, FitMode>(&Fitter::SetHorizontalFit, FitMode::Unconstrained,
-                                                             FitMode::PreferredSize))
-        .Field("verticalFit", Enumeration<Fitter, FitMode>(&Fitter::SetVerticalFit, FitMode::Unconstrained,
-                                                           FitMode::PreferredSize));
+        .Field("horizontalFit",
+               Enumeration<Fitter, FitMode>(&Fitter::SetHorizontalFit, FitMode::Unconstrained, FitMode::PreferredSize))
+        .Field("verticalFit",
+               Enumeration<Fitter, FitMode>(&Fitter::SetVerticalFit, FitMode::Unconstrained, FitMode::PreferredSize));
 
     using Grid = GridLayoutGroup;
     registry.Register<Grid>("GridLayoutGroup")
@@ -114,7 +115,8 @@ void LayoutComponents::Register(ComponentRegistry& registry)
         .Field("childAlignment", Alignment<Grid>())
         .Field("cellSize", Finite<Grid, glm::vec2>(&Grid::SetCellSize))
         .Field("spacing", Finite<Grid, glm::vec2>(&Grid::SetSpacing))
-        .Field("startCorner", Enumeration<Grid, GridCorner>(&Grid::SetStartCorner, GridCorner::UpperLeft, GridCorner::LowerRight))
+        .Field("startCorner",
+               Enumeration<Grid, GridCorner>(&Grid::SetStartCorner, GridCorner::UpperLeft, GridCorner::LowerRight))
         .Field("startAxis", Enumeration<Grid, RectAxis>(&Grid::SetStartAxis, RectAxis::Horizontal, RectAxis::Vertical))
         .Field("constraint", Enumeration<Grid, GridConstraint>(&Grid::SetConstraint, GridConstraint::Flexible,
                                                                GridConstraint::FixedRowCount))

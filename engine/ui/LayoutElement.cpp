@@ -27,12 +27,30 @@ void LayoutElement::SetIgnoreLayout(bool ignore)
     }
 }
 
-void LayoutElement::SetMinWidth(float value) { Set(m_minWidth, value); }
-void LayoutElement::SetMinHeight(float value) { Set(m_minHeight, value); }
-void LayoutElement::SetPreferredWidth(float value) { Set(m_preferredWidth, value); }
-void LayoutElement::SetPreferredHeight(float value) { Set(m_preferredHeight, value); }
-void LayoutElement::SetFlexibleWidth(float value) { Set(m_flexibleWidth, value); }
-void LayoutElement::SetFlexibleHeight(float value) { Set(m_flexibleHeight, value); }
+void LayoutElement::SetMinWidth(float value)
+{
+    Set(m_minWidth, value);
+}
+void LayoutElement::SetMinHeight(float value)
+{
+    Set(m_minHeight, value);
+}
+void LayoutElement::SetPreferredWidth(float value)
+{
+    Set(m_preferredWidth, value);
+}
+void LayoutElement::SetPreferredHeight(float value)
+{
+    Set(m_preferredHeight, value);
+}
+void LayoutElement::SetFlexibleWidth(float value)
+{
+    Set(m_flexibleWidth, value);
+}
+void LayoutElement::SetFlexibleHeight(float value)
+{
+    Set(m_flexibleHeight, value);
+}
 
 void LayoutElement::SetLayoutPriority(int priority)
 {

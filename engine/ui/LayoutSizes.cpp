@@ -52,9 +52,9 @@ float LayoutSizes::MinSize(const UiRect& rect, RectAxis axis)
 
 float LayoutSizes::PreferredSize(const UiRect& rect, RectAxis axis)
 {
-    const float preferred =
-        axis == RectAxis::Horizontal ? Query(rect, [](const LayoutItem& item) { return item.PreferredWidth(); })
-                                     : Query(rect, [](const LayoutItem& item) { return item.PreferredHeight(); });
+    const float preferred = axis == RectAxis::Horizontal
+                                ? Query(rect, [](const LayoutItem& item) { return item.PreferredWidth(); })
+                                : Query(rect, [](const LayoutItem& item) { return item.PreferredHeight(); });
     return std::max(preferred, MinSize(rect, axis));
 }
 

@@ -25,7 +25,8 @@ bool MeshBuilder::AddQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std
 {
     const std::size_t count = m_vertices.size();
     if (a >= count || b >= count || c >= count || d >= count) {
-        ConsoleLog::Warning("MeshBuilder: quad ({0}, {1}, {2}, {3}) refused, the mesh has {4} vertices", a, b, c, d, count);
+        ConsoleLog::Warning("MeshBuilder: quad ({0}, {1}, {2}, {3}) refused, the mesh has {4} vertices", a, b, c, d,
+                            count);
         return false;
     }
     m_indices.insert(m_indices.end(), {a, b, c, c, d, a});

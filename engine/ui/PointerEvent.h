@@ -40,15 +40,15 @@ class PointerEvent : public UiEvent {
 public:
     PointerButton button = PointerButton::Left;
     glm::vec2 position{0.0f};
-    glm::vec2 delta{0.0f};          // movement since the last pointer event
+    glm::vec2 delta{0.0f};  // movement since the last pointer event
     glm::vec2 pressPosition{0.0f};
-    glm::vec2 scrollDelta{0.0f};    // wheel units this event (x sideways, y up)
+    glm::vec2 scrollDelta{0.0f};  // wheel units this event (x sideways, y up)
     bool dragging = false;
     // Cleared by a potential-drag receiver that wants its drag to start at the first pixel.
     bool useDragThreshold = true;
     bool eligibleForClick = false;
     int clickCount = 0;
-    float clickTime = 0.0f;         // unscaled time of the last click-count press
+    float clickTime = 0.0f;  // unscaled time of the last click-count press
 
     ObjectRef<SceneObject> pointerEnter;     // the object under the pointer (the hit)
     ObjectRef<SceneObject> pointerPress;     // the object that took the press

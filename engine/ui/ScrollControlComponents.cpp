@@ -32,7 +32,6 @@ std::function<bool(T&, const FieldInput&, std::string&)> Reference(void (T::*set
     };
 }
 
-
 }  // namespace
 
 void ScrollControlComponents::Register(ComponentRegistry& registry)
@@ -41,10 +40,9 @@ void ScrollControlComponents::Register(ComponentRegistry& registry)
     registry.Register<Bar>("StandardScrollbar")
         .Field("interactable", &Bar::SetInteractable)
         .Field("handleRect", Reference<Bar, UiRect>(&Bar::SetHandleRect))
-        .Field("direction", Enumeration<Bar, ScrollbarDirection>(static_cast<void (Bar::*)(ScrollbarDirection)>(
-                                                                      &Bar::SetDirection),
-                                                                  ScrollbarDirection::LeftToRight,
-                                                                  ScrollbarDirection::TopToBottom))
+        .Field("direction",
+               Enumeration<Bar, ScrollbarDirection>(static_cast<void (Bar::*)(ScrollbarDirection)>(&Bar::SetDirection),
+                                                    ScrollbarDirection::LeftToRight, ScrollbarDirection::TopToBottom))
         .Field("value", &Bar::SetValue)
         .Field("size", &Bar::SetSize)
         .Field("numberOfSteps", &Bar::SetNumberOfSteps);
@@ -54,9 +52,8 @@ void ScrollControlComponents::Register(ComponentRegistry& registry)
         .Field("content", Reference<View, UiRect>(&View::SetContent))
         .Field("horizontal", &View::SetHorizontal)
         .Field("vertical", &View::SetVertical)
-        .Field("movementType",
-               Enumeration<View, MovementType>(&View::SetMovementType, MovementType::Unrestricted,
-                                               MovementType::Clamped))
+        .Field("movementType", Enumeration<View, MovementType>(&View::SetMovementType, MovementType::Unrestricted,
+                                                               MovementType::Clamped))
         .Field("elasticity", Number<View>(&View::SetElasticity, 0.0f))
         .Field("inertia", &View::SetInertia)
         .Field("decelerationRate", Number<View>(&View::SetDecelerationRate, 0.0f))
@@ -68,10 +65,9 @@ void ScrollControlComponents::Register(ComponentRegistry& registry)
                Enumeration<View, ScrollbarVisibility>(&View::SetHorizontalScrollbarVisibility,
                                                       ScrollbarVisibility::Permanent,
                                                       ScrollbarVisibility::AutoHideAndExpandViewport))
-        .Field("verticalScrollbarVisibility",
-               Enumeration<View, ScrollbarVisibility>(&View::SetVerticalScrollbarVisibility,
-                                                      ScrollbarVisibility::Permanent,
-                                                      ScrollbarVisibility::AutoHideAndExpandViewport))
+        .Field("verticalScrollbarVisibility", Enumeration<View, ScrollbarVisibility>(
+                                                  &View::SetVerticalScrollbarVisibility, ScrollbarVisibility::Permanent,
+                                                  ScrollbarVisibility::AutoHideAndExpandViewport))
         .Field("horizontalScrollbarSpacing", Number<View>(&View::SetHorizontalScrollbarSpacing))
         .Field("verticalScrollbarSpacing", Number<View>(&View::SetVerticalScrollbarSpacing));
 }

@@ -19,9 +19,7 @@ std::vector<Selectable*>& EnabledSelectables()
 }  // namespace
 
 Selectable::Selectable(const Selectable& other)
-    : Cloneable<Selectable, Behaviour>(other),
-      m_interactable(other.m_interactable),
-      m_navigation(other.m_navigation)
+    : Cloneable<Selectable, Behaviour>(other), m_interactable(other.m_interactable), m_navigation(other.m_navigation)
 {
 }
 
@@ -91,8 +89,7 @@ Selectable* Selectable::FindSelectable(const glm::vec3& direction) const
     Selectable* best = nullptr;
     float bestScore = 0.0f;
     for (Selectable* candidate : EnabledSelectables()) {
-        if (candidate == this || !candidate->IsInteractable() ||
-            candidate->m_navigation.mode == NavigationMode::None) {
+        if (candidate == this || !candidate->IsInteractable() || candidate->m_navigation.mode == NavigationMode::None) {
             continue;
         }
         const glm::vec3 offset = candidate->NavigationCentre() - from;
@@ -172,11 +169,20 @@ void Selectable::Navigate(Selectable* target)
 void Selectable::OnNavigate(MoveEvent& event)
 {
     switch (event.moveDir) {
-    case MoveDirection::Left: Navigate(FindSelectableOnLeft()); break;
-    case MoveDirection::Right: Navigate(FindSelectableOnRight()); break;
-    case MoveDirection::Up: Navigate(FindSelectableOnUp()); break;
-    case MoveDirection::Down: Navigate(FindSelectableOnDown()); break;
-    case MoveDirection::None: break;
+    case MoveDirection::Left:
+        Navigate(FindSelectableOnLeft());
+        break;
+    case MoveDirection::Right:
+        Navigate(FindSelectableOnRight());
+        break;
+    case MoveDirection::Up:
+        Navigate(FindSelectableOnUp());
+        break;
+    case MoveDirection::Down:
+        Navigate(FindSelectableOnDown());
+        break;
+    case MoveDirection::None:
+        break;
     }
 }
 

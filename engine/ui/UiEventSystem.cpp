@@ -32,7 +32,8 @@ bool ValidButton(PointerButton button)
 
 }  // namespace
 
-UiEventSystem::UiEventSystem() : m_hook(FrameStage::InputEvents, CSLib::Utility::Delegate<>(this, &UiEventSystem::ProcessFromStage))
+UiEventSystem::UiEventSystem()
+    : m_hook(FrameStage::InputEvents, CSLib::Utility::Delegate<>(this, &UiEventSystem::ProcessFromStage))
 {
     for (std::size_t index = 0; index < m_pointers.size(); ++index) {
         m_pointers[index].button = static_cast<PointerButton>(index);
@@ -71,8 +72,7 @@ void UiEventSystem::OnDisable()
 void UiEventSystem::SetDragThreshold(int pixels)
 {
     if (pixels < 0) {
-        ConsoleLog::Warning("UiEventSystem: a drag threshold below 0 is refused; keeping {0}",
-                                              m_dragThreshold);
+        ConsoleLog::Warning("UiEventSystem: a drag threshold below 0 is refused; keeping {0}", m_dragThreshold);
         return;
     }
     m_dragThreshold = pixels;
@@ -363,11 +363,20 @@ void UiEventSystem::ProcessMove(MoveDirection direction)
     MoveEvent event;
     event.moveDir = direction;
     switch (direction) {
-    case MoveDirection::Left: event.moveVector = {-1.0f, 0.0f}; break;
-    case MoveDirection::Right: event.moveVector = {1.0f, 0.0f}; break;
-    case MoveDirection::Up: event.moveVector = {0.0f, 1.0f}; break;
-    case MoveDirection::Down: event.moveVector = {0.0f, -1.0f}; break;
-    case MoveDirection::None: break;
+    case MoveDirection::Left:
+        event.moveVector = {-1.0f, 0.0f};
+        break;
+    case MoveDirection::Right:
+        event.moveVector = {1.0f, 0.0f};
+        break;
+    case MoveDirection::Up:
+        event.moveVector = {0.0f, 1.0f};
+        break;
+    case MoveDirection::Down:
+        event.moveVector = {0.0f, -1.0f};
+        break;
+    case MoveDirection::None:
+        break;
     }
     UiEventDispatch::Send(selected, event, &MoveReceiver::OnNavigate);
 }
@@ -375,8 +384,7 @@ void UiEventSystem::ProcessMove(MoveDirection direction)
 void UiEventSystem::SetSelectedObject(SceneObject* object)
 {
     if (m_selecting) {
-        ConsoleLog::Warning(
-            "UiEventSystem: a selection change was asked for while one is running; it is ignored");
+        ConsoleLog::Warning("UiEventSystem: a selection change was asked for while one is running; it is ignored");
         return;
     }
     if (object == m_selected.Get()) {

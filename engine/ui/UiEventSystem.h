@@ -8,9 +8,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectRef.h"
+#include "engine/core/StageHook.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/UiRaycaster.h"
-#include "engine/core/StageHook.h"
 
 namespace Engine::UI {
 

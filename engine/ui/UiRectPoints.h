@@ -7,7 +7,7 @@
 namespace Engine {
 class Camera;
 class Transform;
-}
+}  // namespace Engine
 
 namespace Engine::UI {
 

@@ -28,7 +28,7 @@ void AudioSource::Play()
     }
     if (!IsActiveAndEnabled()) {
         ConsoleLog::Warning("AudioSource::Play on \"{0}\": the source is disabled or its object inactive",
-                              Owner().Name());
+                            Owner().Name());
         return;
     }
     if (!m_paused) {

@@ -8,10 +8,10 @@
 #include "engine/core/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StageHook.h"
 #include "engine/core/Transform.h"
 #include "engine/world/Renderer.h"
 #include "engine/world/Screen.h"
-#include "engine/core/StageHook.h"
 
 namespace Engine {
 
@@ -51,9 +51,15 @@ void RenderAllCameras()
 }  // namespace
 
 Camera::Camera(const Camera& other)
-    : Cloneable(other), m_orthographic(other.m_orthographic), m_fieldOfView(other.m_fieldOfView),
-      m_orthographicSize(other.m_orthographicSize), m_near(other.m_near), m_far(other.m_far),
-      m_viewportRect(other.m_viewportRect), m_depth(other.m_depth), m_cullingMask(other.m_cullingMask),
+    : Cloneable(other),
+      m_orthographic(other.m_orthographic),
+      m_fieldOfView(other.m_fieldOfView),
+      m_orthographicSize(other.m_orthographicSize),
+      m_near(other.m_near),
+      m_far(other.m_far),
+      m_viewportRect(other.m_viewportRect),
+      m_depth(other.m_depth),
+      m_cullingMask(other.m_cullingMask),
       m_buffers(other.m_buffers)
 {
 }
@@ -150,7 +156,8 @@ glm::mat4 Camera::ViewMatrix() const
 {
     // The camera's placement without its scale: a scaled camera object does not stretch the view.
     const Transform& transform = GetTransform();
-    const glm::mat4 placement = glm::translate(glm::mat4(1.0f), transform.Position()) * glm::mat4_cast(transform.Rotation());
+    const glm::mat4 placement =
+        glm::translate(glm::mat4(1.0f), transform.Position()) * glm::mat4_cast(transform.Rotation());
     return glm::inverse(placement);
 }
 
@@ -267,7 +274,8 @@ void Camera::CullRenderers()
     const Frustum view = ViewFrustum();
     std::size_t visible = 0;
     for (const Renderer* renderer : Renderer::EnabledRenderers()) {
-        if (Layers::MaskContains(m_cullingMask, renderer->Owner().Layer()) && view.Intersects(renderer->WorldBounds())) {
+        if (Layers::MaskContains(m_cullingMask, renderer->Owner().Layer()) &&
+            view.Intersects(renderer->WorldBounds())) {
             ++visible;
         }
     }

@@ -4,7 +4,10 @@
 
 namespace Engine {
 
-Material::Material(std::string shaderName, std::string name) : m_shaderName(std::move(shaderName)), m_name(std::move(name)) {}
+Material::Material(std::string shaderName, std::string name)
+    : m_shaderName(std::move(shaderName)), m_name(std::move(name))
+{
+}
 
 void Material::SetFloat(std::string_view property, float value)
 {

@@ -7,10 +7,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/StageHook.h"
 #include "engine/world/Layers.h"
 #include "engine/world/Ray.h"
 #include "engine/world/RayHit.h"
-#include "engine/core/StageHook.h"
 
 namespace Engine {
 

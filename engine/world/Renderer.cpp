@@ -17,7 +17,9 @@ std::vector<Renderer*>& EnabledList()
 }  // namespace
 
 Renderer::Renderer(const Renderer& other)
-    : Cloneable(other), m_materials(other.m_materials), m_own(other.m_materials.size(), false),
+    : Cloneable(other),
+      m_materials(other.m_materials),
+      m_own(other.m_materials.size(), false),
       m_localBounds(other.m_localBounds)
 {
 }

@@ -29,7 +29,7 @@ bool AcceptScalar(float value, bool mayBeZero, const char* what)
 {
     if (!std::isfinite(value) || value < 0.0f || (!mayBeZero && value == 0.0f)) {
         ConsoleLog::Warning("RigidBody::{0}: {1} refused; it must be {2}", std::string(what), value,
-                              std::string(mayBeZero ? "0 or more" : "above 0"));
+                            std::string(mayBeZero ? "0 or more" : "above 0"));
         return false;
     }
     return true;

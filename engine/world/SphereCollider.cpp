@@ -11,8 +11,7 @@ namespace Engine {
 void SphereCollider::SetRadius(float radius)
 {
     if (!std::isfinite(radius) || radius < 0.0f) {
-        ConsoleLog::Warning("SphereCollider::SetRadius: {0} refused; the radius must be 0 or more",
-                                              radius);
+        ConsoleLog::Warning("SphereCollider::SetRadius: {0} refused; the radius must be 0 or more", radius);
         return;
     }
     m_radius = radius;

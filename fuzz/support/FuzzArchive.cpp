@@ -60,7 +60,8 @@ std::vector<std::uint8_t> Pack(const std::vector<Entry>& entries)
     for (const Entry& entry : entries) {
         zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index =
-            source == nullptr ? -1 : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+            source == nullptr ? -1
+                              : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             continue;  // a name libzip refuses: the entry is left out

@@ -14,12 +14,12 @@ public:
     CLRBuildSettings() = delete;
 
     // app.json keys.
-    static constexpr std::string_view kServerCdn = "serverCdn";                      // download line 1
-    static constexpr std::string_view kServerCdn2 = "serverCdn2";                    // download line 2
-    static constexpr std::string_view kVersionUrl = "versionUrl";                    // region "CN"
+    static constexpr std::string_view kServerCdn = "serverCdn";    // download line 1
+    static constexpr std::string_view kServerCdn2 = "serverCdn2";  // download line 2
+    static constexpr std::string_view kVersionUrl = "versionUrl";  // region "CN"
     static constexpr std::string_view kVersionUrlOtherRegions = "versionUrlOtherRegions";
-    static constexpr std::string_view kServerListUrl = "serverListUrl";              // with scheme
-    static constexpr std::string_view kNoticeUrl = "noticeUrl";                      // with scheme
+    static constexpr std::string_view kServerListUrl = "serverListUrl";  // with scheme
+    static constexpr std::string_view kNoticeUrl = "noticeUrl";          // with scheme
     static constexpr std::string_view kCipherKey = "PublicKey";
     static constexpr std::string_view kCipherIv = "Iv";
     static constexpr std::string_view kCodeSigningPublicKey = "codeSigningPublicKey";

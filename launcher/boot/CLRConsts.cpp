@@ -51,7 +51,10 @@ struct Paths {
     }
 
     // Without a persistent directory there is nowhere to write: "/AppConfig.txt" would be the root.
-    static std::string InP(const std::string& p, const char* name) { return p.empty() ? std::string() : p + "/" + name; }
+    static std::string InP(const std::string& p, const char* name)
+    {
+        return p.empty() ? std::string() : p + "/" + name;
+    }
 
     const std::string PersistABManifestPath;
     const std::string PackageABManifestPath;
@@ -113,14 +116,32 @@ const Paths& ThePaths()
 
 }  // namespace
 
-std::string& CLRConsts::serverCdn() { return TheEndpoints().serverCdn; }
-std::string& CLRConsts::serverCdn2() { return TheEndpoints().serverCdn2; }
-std::string& CLRConsts::versionUrl() { return TheEndpoints().versionUrl; }
-std::string& CLRConsts::serverListUrl() { return TheEndpoints().serverListUrl; }
-std::string& CLRConsts::noticeUrl() { return TheEndpoints().noticeUrl; }
+std::string& CLRConsts::serverCdn()
+{
+    return TheEndpoints().serverCdn;
+}
+std::string& CLRConsts::serverCdn2()
+{
+    return TheEndpoints().serverCdn2;
+}
+std::string& CLRConsts::versionUrl()
+{
+    return TheEndpoints().versionUrl;
+}
+std::string& CLRConsts::serverListUrl()
+{
+    return TheEndpoints().serverListUrl;
+}
+std::string& CLRConsts::noticeUrl()
+{
+    return TheEndpoints().noticeUrl;
+}
 
-#define CLR_CONSTS_PATH(name) \
-    const std::string& CLRConsts::name() { return ThePaths().name; }
+#define CLR_CONSTS_PATH(name)            \
+    const std::string& CLRConsts::name() \
+    {                                    \
+        return ThePaths().name;          \
+    }
 CLR_CONSTS_PATH(PersistABManifestPath)
 CLR_CONSTS_PATH(PackageABManifestPath)
 CLR_CONSTS_PATH(TempABManifestPath)

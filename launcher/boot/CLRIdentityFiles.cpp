@@ -69,7 +69,8 @@ std::optional<std::string> ReadResource(std::string_view fileName)
 std::string CLRIdentityFiles::getText(std::string_view fileName, std::string_view defaultValue)
 {
     try {
-        if (const std::optional<std::string> persistent = ReadPersistent(fileName); persistent && !persistent->empty()) {
+        if (const std::optional<std::string> persistent = ReadPersistent(fileName);
+            persistent && !persistent->empty()) {
             return *persistent;
         }
         if (std::string packaged = ReadPackaged(fileName); !packaged.empty()) {
@@ -79,14 +80,24 @@ std::string CLRIdentityFiles::getText(std::string_view fileName, std::string_vie
             return *resource;
         }
     } catch (const std::exception& error) {
-        CLRLog::Error(clrLogType::AA_Other, "identity file {0}: {1}", {std::string(fileName), std::string(error.what())});
+        CLRLog::Error(clrLogType::AA_Other, "identity file {0}: {1}",
+                      {std::string(fileName), std::string(error.what())});
     }
     return std::string(defaultValue);
 }
 
-std::string CLRIdentityFiles::GetOpGameId() { return getText("op_game_id.txt", "3091"); }
-std::string CLRIdentityFiles::GetOpId() { return getText("op_id.txt", "2150"); }
-std::string CLRIdentityFiles::GetSuffix() { return getText("suffix.txt", ""); }
+std::string CLRIdentityFiles::GetOpGameId()
+{
+    return getText("op_game_id.txt", "3091");
+}
+std::string CLRIdentityFiles::GetOpId()
+{
+    return getText("op_id.txt", "2150");
+}
+std::string CLRIdentityFiles::GetSuffix()
+{
+    return getText("suffix.txt", "");
+}
 
 std::string CLRIdentityFiles::GetGameVersion()
 {

@@ -19,7 +19,8 @@ LEVEL LevelInForce()
 }
 
 // Raises the event, then hands the text to the core output with the flag set around the call.
-void Deliver(clrLogType type, Engine::LogType engineType, const std::string& text, void (*coreCall)(const CSLib::Utility::Value&))
+void Deliver(clrLogType type, Engine::LogType engineType, const std::string& text,
+             void (*coreCall)(const CSLib::Utility::Value&))
 {
     if (!CLRLog::LogMessageEvent.Empty()) {
         CLRLog::LogMessageEvent.Invoke(type, engineType, text);
@@ -59,7 +60,8 @@ void CLRLog::Log(clrLogType type, const CSLib::Utility::Value& format, const std
     Deliver(type, Engine::LogType::Info, MessageText(format, args), &CoreOut::Log);
 }
 
-void CLRLog::Warning(clrLogType type, const CSLib::Utility::Value& format, const std::vector<CSLib::Utility::Value>& args)
+void CLRLog::Warning(clrLogType type, const CSLib::Utility::Value& format,
+                     const std::vector<CSLib::Utility::Value>& args)
 {
     if (LevelInForce() > LEVEL::WARNING) {
         return;

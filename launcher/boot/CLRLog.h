@@ -67,9 +67,12 @@ public:
     // True only while a message is being passed on to the core debug output.
     static inline bool isInCustomLog = false;
 
-    static void Log(clrLogType type, const CSLib::Utility::Value& format, const std::vector<CSLib::Utility::Value>& args = {});
-    static void Warning(clrLogType type, const CSLib::Utility::Value& format, const std::vector<CSLib::Utility::Value>& args = {});
-    static void Error(clrLogType type, const CSLib::Utility::Value& format, const std::vector<CSLib::Utility::Value>& args = {});
+    static void Log(clrLogType type, const CSLib::Utility::Value& format,
+                    const std::vector<CSLib::Utility::Value>& args = {});
+    static void Warning(clrLogType type, const CSLib::Utility::Value& format,
+                        const std::vector<CSLib::Utility::Value>& args = {});
+    static void Error(clrLogType type, const CSLib::Utility::Value& format,
+                      const std::vector<CSLib::Utility::Value>& args = {});
     // Category AA_Other.
     static void Error(const CSLib::Utility::Value& fmt, const std::vector<CSLib::Utility::Value>& args = {});
 

@@ -40,10 +40,12 @@ public:
     static inline const std::string APP_PREPARE_ENTER = "列车即将发车";
     static inline const std::string APP_PREPARE = "列车准备中";
     static inline const std::string APP_DOWNLOAD_COMMON_MSG =
-        "<color=#4D3921><size=26>发现新版本，请立即更新</size></color>\n\n<color=#4D3921><size=20>资源大小：{0}</size></color>\n"
+        "<color=#4D3921><size=26>发现新版本，请立即更新</size></color>\n\n<color=#4D3921><size=20>资源大小：{0}</"
+        "size></color>\n"
         "<color=#A2290A><size=20>请在WIFI环境下下载</size></color>";
     static inline const std::string APP_DOWNLOAD_NO_NETWORK = "无网络连接，请检查手机的网络设置";
-    static inline const std::string APP_DOWNLOAD_DATA_NETWORK = "您的设备已切回移动网络，建议在WIFI环境下下载，确认继续下载吗？";
+    static inline const std::string APP_DOWNLOAD_DATA_NETWORK =
+        "您的设备已切回移动网络，建议在WIFI环境下下载，确认继续下载吗？";
     static inline const std::string APP_DOWNLOAD_BTN_CANCEL = "取消";
     static inline const std::string APP_DOWNLOAD_BTN_OK = "确认";
     static inline const std::string APP_DOWNLOAD_BTN_DOWNLOAD = "下载";
@@ -65,7 +67,8 @@ public:
     static inline const std::string APP_REVIEW_MODE_ENTER = "正在进入游戏...";
     static inline const std::string APP_NOT_SUPPORTED_DEVICES = "您的设备不支持游戏，请更新设备后重试";
     static inline const std::string APP_NO_ENOUGH_SPACE =
-        "<size=26>更新资源大小：<color=#FF0000>{0}</color> \n您的设备可用存储空间不足\n为了游戏正常运行，请清理后重试</size>";
+        "<size=26>更新资源大小：<color=#FF0000>{0}</color> "
+        "\n您的设备可用存储空间不足\n为了游戏正常运行，请清理后重试</size>";
 
     // Progress fractions for the game code's loading steps.
     static constexpr float APP_PROGRESS_UNZIP = 0.2f;

@@ -6,9 +6,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/StackTrace.h"
+#include "engine/net/NetworkStatus.h"
 #include "engine/scene/BuiltInTemplates.h"
 #include "engine/storage/BuiltInResources.h"
-#include "engine/net/NetworkStatus.h"
 #include "engine/world/AudioSource.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Collider.h"
@@ -128,7 +128,8 @@ SceneObject* CLRUtil::LoadInstantiate(std::string_view fullName)
         Engine::ConsoleLog::Error("fullName is invalid !!");
         return nullptr;
     }
-    const SceneObject* found = fullName == "FixedUI/UIRoot" ? LoadDll::LoadFixedUI("UIRoot.prefab") : LoadTemplate(fullName);
+    const SceneObject* found =
+        fullName == "FixedUI/UIRoot" ? LoadDll::LoadFixedUI("UIRoot.prefab") : LoadTemplate(fullName);
     return found == nullptr ? nullptr : Clone(found);
 }
 

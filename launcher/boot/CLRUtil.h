@@ -11,9 +11,9 @@
 
 #include "cslib/utility/DateTime.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/storage/Sprite.h"
 #include "engine/world/Bounds.h"
 

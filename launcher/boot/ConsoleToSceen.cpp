@@ -6,8 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "cslib/utility/Utf8.h"
-#include "engine/core/ImmediateGui.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/ImmediateGui.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/world/Screen.h"
 
@@ -77,7 +77,9 @@ namespace {
 
 // Scene documents name the type as soon as the library is loaded.
 const bool kRegistered = [] {
-    Engine::ComponentRegistry::Instance().Register<ConsoleToSceen>("ConsoleToSceen").Field("fontSize", &ConsoleToSceen::fontSize);
+    Engine::ComponentRegistry::Instance()
+        .Register<ConsoleToSceen>("ConsoleToSceen")
+        .Field("fontSize", &ConsoleToSceen::fontSize);
     return true;
 }();
 

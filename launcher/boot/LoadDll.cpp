@@ -18,17 +18,17 @@
 #include "engine/scene/AssetBundle.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/storage/PackageFileReader.h"
-#include "launcher/crypto/AESHelper.h"
-#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/boot/CLRBuildSettings.h"
-#include "launcher/crypto/CLRCodeSignature.h"
 #include "launcher/boot/CLRIdentityFiles.h"
-#include "launcher/manifest/CLRManifest.h"
-#include "launcher/version/CLRRecovery.h"
-#include "launcher/manifest/CLRText.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/CLRUpdateString.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/crypto/AESHelper.h"
+#include "launcher/crypto/CLRCodeSignature.h"
+#include "launcher/download/CLRAssetDownloader.h"
+#include "launcher/manifest/CLRManifest.h"
+#include "launcher/manifest/CLRText.h"
+#include "launcher/version/CLRRecovery.h"
+#include "launcher/version/CLRUpdateMgr.h"
 
 namespace fs = std::filesystem;
 using Engine::ConsoleLog;
@@ -84,9 +84,17 @@ void QuitApplication()
 const std::array<std::string_view, 11>& LoadDll::AOTMetaAssemblyFiles()
 {
     static const std::array<std::string_view, 11> files{
-        "BehaviourTree.Runtime.dll", "Tweening.dll",   "StdCoreExtensions.dll", "StdSystem.dll",
-        "ProtoSerializer.dll",       "cspUtility.dll", "StdCore.dll",           "u3dUtility.dll",
-        "cspSecurity.dll",           "u3dUI.dll",      "Assembly-CSharp-firstpass.dll",
+        "BehaviourTree.Runtime.dll",
+        "Tweening.dll",
+        "StdCoreExtensions.dll",
+        "StdSystem.dll",
+        "ProtoSerializer.dll",
+        "cspUtility.dll",
+        "StdCore.dll",
+        "u3dUtility.dll",
+        "cspSecurity.dll",
+        "u3dUI.dll",
+        "Assembly-CSharp-firstpass.dll",
     };
     return files;
 }
@@ -241,7 +249,8 @@ void LoadDll::OfferRetry()
         ConsoleLog::Error("LoadDll: the game cannot be entered and there is no loading screen to ask the user");
         return;
     }
-    screen->ShowConfirmDialog(CSLib::Utility::Action<>(&QuitApplication), CSLib::Utility::Action<>(this, &LoadDll::RetryUpdate),
+    screen->ShowConfirmDialog(CSLib::Utility::Action<>(&QuitApplication),
+                              CSLib::Utility::Action<>(this, &LoadDll::RetryUpdate),
                               CLRUpdateString::APP_LUA_DOWNLOAD_FAIL, CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT,
                               CLRUpdateString::APP_DOWNLOAD_BTN_RETRY, CLRUpdateString::APP_DOWNLOAD_BTN_QUIT, true);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,8 +72,8 @@ private:
     // Where a hot-update file was found, as it is stored there (encrypted).
     struct StoredFile {
         std::vector<std::uint8_t> bytes;
-        std::string place;      // the path it was read from, for log lines
-        bool persistent = false; // P/assets/Kodex, else the package's Kodex folder
+        std::string place;        // the path it was read from, for log lines
+        bool persistent = false;  // P/assets/Kodex, else the package's Kodex folder
     };
 
     Engine::Routine StartUpdatePhase();

@@ -6,8 +6,8 @@
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
 #include "engine/core/CloneMap.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/SceneObject.h"
 #include "engine/storage/PackageFileReader.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
@@ -93,7 +93,10 @@ LoadingUI* LoadingUI::Instance()
     return InstanceRef().Get();
 }
 
-void LoadingUI::LoadGameRegion() { region = CLRIdentityFiles::LoadGameRegion(); }
+void LoadingUI::LoadGameRegion()
+{
+    region = CLRIdentityFiles::LoadGameRegion();
+}
 
 void LoadingUI::OnCreate()
 {
@@ -110,7 +113,8 @@ void LoadingUI::OnCreate()
             rect->SetSizeWithCurrentAnchors(Engine::UI::RectAxis::Vertical, static_cast<float>(chosen->Height()));
         }
     }
-    ConsoleLog::Info("===========================ExtractLoading Awake=================================region：" + region);
+    ConsoleLog::Info("===========================ExtractLoading Awake=================================region：" +
+                     region);
     if (ShowsSplash() && splash) {
         splash->SetActive(true);
         StartRoutine(SplashWait());
@@ -132,7 +136,8 @@ void LoadingUI::StartRun()
     SceneObject* host = SceneObject::Find("LoadDll");
     LoadDll* loader = host == nullptr ? nullptr : host->GetComponent<LoadDll>();
     if (loader == nullptr) {
-        ConsoleLog::Error("LoadingUI: no active scene object \"LoadDll\" with the LoadDll behaviour; the update phase cannot start");
+        ConsoleLog::Error(
+            "LoadingUI: no active scene object \"LoadDll\" with the LoadDll behaviour; the update phase cannot start");
         return;
     }
     // Enabled after this screen was created, the loader starts after this screen's start step,

@@ -1,16 +1,15 @@
 #include "launcher/crypto/AESHelper.h"
 
-#include <sys/mman.h>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <utility>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/mman.h>
 
 namespace {
 

@@ -27,17 +27,17 @@ public:
     static constexpr std::string_view DefaultIv() { return Iv; }
 
     // Ciphertext of all of data: 16 * (n / 16 + 1) bytes for n bytes of data.
-    static std::optional<std::vector<std::uint8_t>> Encrypt(std::span<const std::uint8_t> data,
-                                                            std::string_view key, std::string_view vector);
+    static std::optional<std::vector<std::uint8_t>> Encrypt(std::span<const std::uint8_t> data, std::string_view key,
+                                                            std::string_view vector);
     // An absent data (null) gives an absent result.
-    static std::optional<std::vector<std::uint8_t>> Encrypt(const std::vector<std::uint8_t>* data,
-                                                            std::string_view key, std::string_view vector);
+    static std::optional<std::vector<std::uint8_t>> Encrypt(const std::vector<std::uint8_t>* data, std::string_view key,
+                                                            std::string_view vector);
 
     // Plaintext of data, or absent when data is not a whole number of blocks or its padding is wrong.
-    static std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> data,
-                                                            std::string_view key, std::string_view vector);
-    static std::optional<std::vector<std::uint8_t>> Decrypt(const std::vector<std::uint8_t>* data,
-                                                            std::string_view key, std::string_view vector);
+    static std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> data, std::string_view key,
+                                                            std::string_view vector);
+    static std::optional<std::vector<std::uint8_t>> Decrypt(const std::vector<std::uint8_t>* data, std::string_view key,
+                                                            std::string_view vector);
     // Decrypts in the buffer it is given and returns it shrunk to the plaintext, so a large file
     // read into memory is not copied a second time.
     static std::optional<std::vector<std::uint8_t>> Decrypt(std::vector<std::uint8_t>&& data, std::string_view key,

@@ -1,7 +1,5 @@
 #include "launcher/download/CLRAssetDownloader.h"
 
-#include "launcher/download/CLRDownloadHandlerFile.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -13,10 +11,11 @@
 #include "launcher/boot/CLRClient.h"
 #include "launcher/boot/CLRLog.h"
 #include "launcher/boot/CLRPlatformPaths.h"
-#include "launcher/manifest/CLRTempManifest.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/CLRUpdateString.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/download/CLRDownloadHandlerFile.h"
+#include "launcher/manifest/CLRTempManifest.h"
+#include "launcher/version/CLRUpdateMgr.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ void CLRAssetDownloader::PreviewDownloadSize(PreviewDownloadSizeCallback onPrevi
     m_JustGetSize = true;
     mOnPreviewDownloadSize = std::move(onPreviewSize);
     mOnDowloadFail = std::move(onFail);
-    if (m_RemoteBasePath.empty() || m_LocalBasePath.empty() || m_LocalManifestPath.empty() || m_TempManifestPath.empty()) {
+    if (m_RemoteBasePath.empty() || m_LocalBasePath.empty() || m_LocalManifestPath.empty() ||
+        m_TempManifestPath.empty()) {
         CLRLog::Error(clrLogType::AA_Other, kInitError);
         mOnDowloadFail();
         return;
@@ -65,7 +65,8 @@ void CLRAssetDownloader::PreviewDownloadSize(PreviewDownloadSizeCallback onPrevi
     }
 }
 
-void CLRAssetDownloader::Start(DowloadFinish onFinish, DowloadProgress onProgress, DowloadCancel onCancel, DowloadFail onFail)
+void CLRAssetDownloader::Start(DowloadFinish onFinish, DowloadProgress onProgress, DowloadCancel onCancel,
+                               DowloadFail onFail)
 {
     if (!m_AlreadyGetSize) {
         ClearData();
@@ -76,7 +77,8 @@ void CLRAssetDownloader::Start(DowloadFinish onFinish, DowloadProgress onProgres
     mOnDowloadCancel = std::move(onCancel);
     mOnDowloadFail = std::move(onFail);
     mDownloadedSizeHalfSecond = 0;
-    if (m_RemoteBasePath.empty() || m_LocalBasePath.empty() || m_LocalManifestPath.empty() || m_TempManifestPath.empty()) {
+    if (m_RemoteBasePath.empty() || m_LocalBasePath.empty() || m_LocalManifestPath.empty() ||
+        m_TempManifestPath.empty()) {
         CLRLog::Error(clrLogType::AA_Other, kInitError);
         return;
     }
@@ -273,12 +275,15 @@ void CLRAssetDownloader::UpdateProgress()
     if (mDownloadedSizeHalfSecond > mTotalDownloadSize) {
         mDownloadedSizeHalfSecond = mTotalDownloadSize;
     }
-    const double share = mTotalDownloadSize == 0 ? 1.0
-                                                 : static_cast<double>(AddSize(mDownloadedSize, std::max<std::int64_t>(m_inFlightBytes, 0))) /
-                                                       static_cast<double>(mTotalDownloadSize);
+    const double share =
+        mTotalDownloadSize == 0
+            ? 1.0
+            : static_cast<double>(AddSize(mDownloadedSize, std::max<std::int64_t>(m_inFlightBytes, 0))) /
+                  static_cast<double>(mTotalDownloadSize);
     m_reportedFraction = std::max(m_reportedFraction, static_cast<float>(std::min(share, 1.0)));
     const float progress = m_reportedFraction;
-    mOnDowloadProgress(progress, mDownloadedSizeHalfSecond, mTotalDownloadSize, showDownloadSpeed ? m_downloadSpeed : -1);
+    mOnDowloadProgress(progress, mDownloadedSizeHalfSecond, mTotalDownloadSize,
+                       showDownloadSpeed ? m_downloadSpeed : -1);
 }
 
 void CLRAssetDownloader::OnDownloadComplete()
@@ -342,7 +347,10 @@ void CLRAssetDownloader::ShowDialog(const std::string& msg, const std::string& o
     screen->ShowConfirmDialog(cancel, ok, msg, alertTitle, okBtn, cancelBtn, false);
 }
 
-void CLRAssetDownloader::ContinueDownlaodNoNet() { m_IsPause = false; }
+void CLRAssetDownloader::ContinueDownlaodNoNet()
+{
+    m_IsPause = false;
+}
 
 void CLRAssetDownloader::ContinueDownlaod4G()
 {
@@ -350,7 +358,10 @@ void CLRAssetDownloader::ContinueDownlaod4G()
     m_needCheckWifiSwitch = false;
 }
 
-void CLRAssetDownloader::CancelUpdateAsset() { Engine::Application::Quit(); }
+void CLRAssetDownloader::CancelUpdateAsset()
+{
+    Engine::Application::Quit();
+}
 
 void CLRAssetDownloader::OnDownloadFileFailed()
 {
@@ -365,7 +376,8 @@ void CLRAssetDownloader::OnDownloadFileFailed()
         m_storageFailed = false;
         const std::int64_t missing = std::max<std::int64_t>(mTotalDownloadSize - mDownloadedSize, 0);
         CLRLog::Error(clrLogType::AA_Other, "热更新> 设备存储空间不足或不可写: {0}", {m_LocalBasePath});
-        ShowDialog(CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, GetDisplaySizeStr(static_cast<float>(missing))),
+        ShowDialog(CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE,
+                                          GetDisplaySizeStr(static_cast<float>(missing))),
                    CLRUpdateString::APP_DOWNLOAD_BTN_RETRY, CLRUpdateString::APP_DOWNLOAD_BTN_QUIT,
                    &CLRAssetDownloader::RetryDownload);
         return;

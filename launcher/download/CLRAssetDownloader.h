@@ -12,8 +12,8 @@
 #include "cslib/utility/Callback.h"
 #include "engine/core/LifeToken.h"
 #include "engine/core/Routine.h"
-#include "launcher/manifest/CLRAssetDictionary.h"
 #include "launcher/download/CLRAssetType.h"
+#include "launcher/manifest/CLRAssetDictionary.h"
 
 // Brings one content kind from its installed state to the state the server describes: reads
 // the local manifest and the journal of an interrupted run, fetches the remote manifest,

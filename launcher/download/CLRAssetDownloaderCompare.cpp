@@ -9,22 +9,25 @@
 #include "cslib/security/CMd5.h"
 #include "cslib/utility/DateTime.h"
 #include "cslib/utility/Format.h"
-#include "engine/core/Routine.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/Routine.h"
 #include "engine/net/MemoryDownloadHandler.h"
 #include "engine/net/WebRequest.h"
-#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/boot/CLRConsts.h"
 #include "launcher/boot/CLRLog.h"
+#include "launcher/boot/CLRUtil.h"
+#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/manifest/CLRManifest.h"
-#include "launcher/version/CLRRecovery.h"
 #include "launcher/manifest/CLRTempManifest.h"
 #include "launcher/manifest/CLRText.h"
-#include "launcher/boot/CLRUtil.h"
+#include "launcher/version/CLRRecovery.h"
 
 namespace {
 
-bool IsFetched(CLRFileState state) { return state == CLRFileState::Update || state == CLRFileState::Add; }
+bool IsFetched(CLRFileState state)
+{
+    return state == CLRFileState::Update || state == CLRFileState::Add;
+}
 
 // The names of the first package: the built-in text "FirstPackage", one name per line.
 std::unordered_set<std::string> FirstPackageNames()
@@ -124,8 +127,8 @@ Engine::Routine CLRAssetDownloader::ParseLocalManifest()
 Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest()
 {
     const std::string version = CLRText::EscapePathSegment(m_VersionStr);
-    const std::string url =
-        CombinePath(m_RemoteBasePath, "version_" + version + "/" + CLRConsts::ForceAudioManifestName() + "?v=" + version);
+    const std::string url = CombinePath(
+        m_RemoteBasePath, "version_" + version + "/" + CLRConsts::ForceAudioManifestName() + "?v=" + version);
     m_ForceRemoteAssetDic.Clear();
     for (std::int32_t attempt = 0; attempt < CLRConsts::MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, CLRConsts::APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
@@ -148,9 +151,9 @@ Engine::Routine CLRAssetDownloader::ParseRemoteForceManifest()
 Engine::Routine CLRAssetDownloader::ParseRemoteManifest()
 {
     const std::string url = CombinePath(
-        m_RemoteBasePath, CSLib::Utility::Format("version_{0}/{1}?v={2}",
-                                                 {CLRText::EscapePathSegment(m_VersionStr), m_RemoteManifestName,
-                                                  CSLib::Utility::DateTime::Now().ToString("yyyyMMddHHmmss")}));
+        m_RemoteBasePath,
+        CSLib::Utility::Format("version_{0}/{1}?v={2}", {CLRText::EscapePathSegment(m_VersionStr), m_RemoteManifestName,
+                                                         CSLib::Utility::DateTime::Now().ToString("yyyyMMddHHmmss")}));
     for (std::int32_t attempt = 0; attempt < MAX_DOWNLOAD_RETRY; ++attempt) {
         Engine::WebRequest request(url, APP_DOWNLOAD_REQUEST_TIMEOUT, CappedBody(url));
         co_await request.Send();
@@ -186,7 +189,8 @@ bool CLRAssetDownloader::IsOnDisk(const std::string& name, std::int64_t size) co
 bool CLRAssetDownloader::VerifiedOnDisk(const CLRUpdateObject& record) const
 {
     return IsOnDisk(record.name, record.size) &&
-           CLRText::EqualsIgnoreCaseAscii(CSLib::Security::CMd5::EncodeFile(LocalFilePath(record.name)), record.HashOrMD5);
+           CLRText::EqualsIgnoreCaseAscii(CSLib::Security::CMd5::EncodeFile(LocalFilePath(record.name)),
+                                          record.HashOrMD5);
 }
 
 bool CLRAssetDownloader::HasFile(const std::string& name) const
@@ -235,7 +239,8 @@ void CLRAssetDownloader::CheckUpdate()
             journal != nullptr && (journal->fileState == CLRFileState::Delete || IsFetched(journal->fileState))) {
             if (journal->fileState == CLRFileState::Delete) {
                 mAssetListToAdd.push_back(remote);
-            } else if (CLRText::EqualsIgnoreCaseAscii(journal->HashOrMD5, remote.HashOrMD5) && IsOnDisk(remote.name, remote.size)) {
+            } else if (CLRText::EqualsIgnoreCaseAscii(journal->HashOrMD5, remote.HashOrMD5) &&
+                       IsOnDisk(remote.name, remote.size)) {
                 m_DownloadAssetDic.Set(remote);
             } else {
                 mAssetListToUpd.push_back(remote);
@@ -243,7 +248,8 @@ void CLRAssetDownloader::CheckUpdate()
             continue;
         }
         if (const CLRUpdateObject* local = mLocalAssetDic.Find(remote.name)) {
-            if (CLRText::EqualsIgnoreCaseAscii(local->HashOrMD5, remote.HashOrMD5) && LocalCopyAgrees(remote.name, local->size)) {
+            if (CLRText::EqualsIgnoreCaseAscii(local->HashOrMD5, remote.HashOrMD5) &&
+                LocalCopyAgrees(remote.name, local->size)) {
                 m_DownloadAssetDic.Set(remote);
             } else {
                 mAssetListToUpd.push_back(remote);
@@ -288,8 +294,8 @@ std::int64_t CLRAssetDownloader::CalculateUpdSize()
     // the local manifest holds is already queued.
     if (m_ShowComfirm) {
         for (const CLRUpdateObject& journal : mLocalTempAssetDic) {
-            const bool fetched = IsFetched(journal.fileState) ||
-                                 (journal.fileState == CLRFileState::Delete && HasFile(journal.name));
+            const bool fetched =
+                IsFetched(journal.fileState) || (journal.fileState == CLRFileState::Delete && HasFile(journal.name));
             if (fetched && !m_RemoteAssetDic.ContainsKey(journal.name) && !mLocalAssetDic.ContainsKey(journal.name)) {
                 mAssetListToDel.push_back(journal);
             }

@@ -4,12 +4,12 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/core/Routine.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/Routine.h"
 #include "engine/net/WebRequest.h"
+#include "launcher/boot/CLRLog.h"
 #include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/download/CLRDownloadHandlerFile.h"
-#include "launcher/boot/CLRLog.h"
 #include "launcher/manifest/CLRManifest.h"
 #include "launcher/manifest/CLRTempManifest.h"
 #include "launcher/manifest/CLRText.h"
@@ -27,7 +27,10 @@ std::int32_t CLRAssetDownloader::DownloadTimeout(std::int64_t size, bool firstAt
     return firstAttempt ? std::max(30 * mebibytes, 60) : std::max(50 * mebibytes, 120);
 }
 
-std::string CLRAssetDownloader::LocalFilePath(const std::string& name) const { return CombinePath(m_LocalBasePath, name); }
+std::string CLRAssetDownloader::LocalFilePath(const std::string& name) const
+{
+    return CombinePath(m_LocalBasePath, name);
+}
 
 Engine::Routine CLRAssetDownloader::DoUpdateAsset(CLRUpdateObject record)
 {
@@ -37,8 +40,8 @@ Engine::Routine CLRAssetDownloader::DoUpdateAsset(CLRUpdateObject record)
         EndDownloadJob(record, false, {});
         co_return;
     }
-    const std::string url = CombinePath(m_RemoteBasePath, CLRText::EscapePathSegment("version_" + record.version) + "/" +
-                                                              CLRText::EscapePath(record.name));
+    const std::string url = CombinePath(m_RemoteBasePath, CLRText::EscapePathSegment("version_" + record.version) +
+                                                              "/" + CLRText::EscapePath(record.name));
     const std::string savePath = LocalFilePath(record.name);
     // The installed file stays until a verified replacement is renamed over it.
     bool verified = false;

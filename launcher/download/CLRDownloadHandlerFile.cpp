@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,10 @@ namespace {
 constexpr std::int32_t MAX_COUNT = std::numeric_limits<std::int32_t>::max();
 
 // Manifest and transfer errors belong to the download flow, which logs in category AA_Other.
-void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, "{0}", {text}); }
+void LogError(const std::string& text)
+{
+    CLRLog::Error(clrLogType::AA_Other, "{0}", {text});
+}
 
 }  // namespace
 
@@ -109,7 +113,10 @@ void CLRDownloadHandlerFile::FinishWriting()
     m_pending = {};
 }
 
-bool CLRDownloadHandlerFile::IsWritten() const { return !m_writer || (m_pending.empty() && m_writer->IsIdle()); }
+bool CLRDownloadHandlerFile::IsWritten() const
+{
+    return !m_writer || (m_pending.empty() && m_writer->IsIdle());
+}
 
 float CLRDownloadHandlerFile::GetProgress() const
 {
@@ -120,7 +127,10 @@ float CLRDownloadHandlerFile::GetProgress() const
     return std::clamp(static_cast<float>(_received) / static_cast<float>(total), 0.0f, 1.0f);
 }
 
-std::int32_t CLRDownloadHandlerFile::contentLength() const { return std::max(_contentLength, _received); }
+std::int32_t CLRDownloadHandlerFile::contentLength() const
+{
+    return std::max(_contentLength, _received);
+}
 
 std::int32_t CLRDownloadHandlerFile::GetDeltaReceived()
 {
@@ -194,7 +204,10 @@ void CLRDownloadHandlerFile::CloseStream()
     }
 }
 
-void CLRDownloadHandlerFile::Dispose() { CloseStream(); }
+void CLRDownloadHandlerFile::Dispose()
+{
+    CloseStream();
+}
 
 bool CLRDownloadHandlerFile::IsStorageExhausted(int errorNumber)
 {

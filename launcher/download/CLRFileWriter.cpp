@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
 #include <unistd.h>
 
 #include "cslib/security/CMd5.h"
@@ -34,7 +35,10 @@ namespace {
 
 using State = CLRFileWriter::State;
 
-Lane& LaneOf(const State& state) { return *state.lane; }
+Lane& LaneOf(const State& state)
+{
+    return *state.lane;
+}
 
 bool WriteAll(State& state, const std::vector<std::uint8_t>& piece)
 {
@@ -189,7 +193,10 @@ CLRFileWriter::Stream::Stream(int fd) : m_state(std::make_shared<State>())
     m_state->lane = &Writer::Instance().Next();
 }
 
-CLRFileWriter::Stream::~Stream() { Wait(); }
+CLRFileWriter::Stream::~Stream()
+{
+    Wait();
+}
 
 void CLRFileWriter::Stream::Submit(std::vector<std::uint8_t> piece)
 {
@@ -206,11 +213,20 @@ void CLRFileWriter::Stream::WriteHere(const std::vector<std::uint8_t>& piece)
     }
 }
 
-void CLRFileWriter::Stream::Wait() { LaneOf(*m_state).Wait(*m_state); }
+void CLRFileWriter::Stream::Wait()
+{
+    LaneOf(*m_state).Wait(*m_state);
+}
 
-bool CLRFileWriter::Stream::IsIdle() const { return LaneOf(*m_state).IsIdle(*m_state); }
+bool CLRFileWriter::Stream::IsIdle() const
+{
+    return LaneOf(*m_state).IsIdle(*m_state);
+}
 
-bool CLRFileWriter::Stream::Failed() const { return m_state->failed.load(); }
+bool CLRFileWriter::Stream::Failed() const
+{
+    return m_state->failed.load();
+}
 
 std::string CLRFileWriter::Stream::ErrorText()
 {
@@ -231,4 +247,7 @@ std::string CLRFileWriter::Stream::TakeDigest()
     return m_state->failed.load() ? std::string() : digest;
 }
 
-std::vector<std::uint8_t> CLRFileWriter::Stream::TakeSpare() { return LaneOf(*m_state).TakeSpare(*m_state); }
+std::vector<std::uint8_t> CLRFileWriter::Stream::TakeSpare()
+{
+    return LaneOf(*m_state).TakeSpare(*m_state);
+}

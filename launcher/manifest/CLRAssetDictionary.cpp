@@ -4,8 +4,14 @@
 
 namespace {
 
-std::uint32_t HashOf(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
-std::uint32_t PositionOf(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+std::uint32_t HashOf(std::uint64_t slot)
+{
+    return static_cast<std::uint32_t>(slot >> 32);
+}
+std::uint32_t PositionOf(std::uint64_t slot)
+{
+    return static_cast<std::uint32_t>(slot);
+}
 std::uint64_t SlotOf(std::uint32_t hash, std::size_t position)
 {
     return (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(position);

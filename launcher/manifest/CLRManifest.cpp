@@ -1,8 +1,8 @@
 #include "launcher/manifest/CLRManifest.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+
+#include <sys/stat.h>
 
 #include "launcher/manifest/CLRManifestFile.h"
 #include "launcher/manifest/CLRManifestLines.h"
@@ -10,7 +10,10 @@
 
 namespace {
 
-void LogError(const std::string& text) { CLRManifestLog::Error(text); }
+void LogError(const std::string& text)
+{
+    CLRManifestLog::Error(text);
+}
 
 CLRManifestRead Failed(std::string error)
 {
@@ -74,12 +77,12 @@ private:
         }
         const std::string whyDropped = CLRManifestLines::RejectReason(line, fields[0]);
         if (!whyDropped.empty()) {
-            LogError("热更新> 清单条目已忽略（" + whyDropped + "）：" + std::string(m_source) + " 第" + std::to_string(number) +
-                     "行 " + CLRManifestLines::Printable(fields[0]));
+            LogError("热更新> 清单条目已忽略（" + whyDropped + "）：" + std::string(m_source) + " 第" +
+                     std::to_string(number) + "行 " + CLRManifestLines::Printable(fields[0]));
             return true;
         }
-        m_read.assets.TryAdd(CLRUpdateObject{std::string(fields[0]), std::string(fields[2]), std::string(fields[1]), size,
-                                             CLRFileState::Normal});
+        m_read.assets.TryAdd(CLRUpdateObject{std::string(fields[0]), std::string(fields[2]), std::string(fields[1]),
+                                             size, CLRFileState::Normal});
         return true;
     }
 
@@ -142,7 +145,8 @@ std::string CLRManifest::ManifestText(const CLRAssetDictionary& assetDict)
     return text;
 }
 
-bool CLRManifest::WriteManifest(const CLRAssetDictionary& assetDict, const std::string& manifestPath, std::string* whyNot)
+bool CLRManifest::WriteManifest(const CLRAssetDictionary& assetDict, const std::string& manifestPath,
+                                std::string* whyNot)
 {
     std::string reason;
     if (CLRManifestFile::ReplaceAtomically(manifestPath, ManifestText(assetDict), reason)) {
@@ -155,8 +159,8 @@ bool CLRManifest::WriteManifest(const CLRAssetDictionary& assetDict, const std::
     return false;
 }
 
-void CLRManifest::WriteForceManifest(const CLRAssetDictionary& assetDict, const CLRAssetDictionary& forceRemoteAssetDict,
-                                     CLRAssetDictionary& forceAssetDict)
+void CLRManifest::WriteForceManifest(const CLRAssetDictionary& assetDict,
+                                     const CLRAssetDictionary& forceRemoteAssetDict, CLRAssetDictionary& forceAssetDict)
 {
     for (const CLRUpdateObject& record : assetDict) {
         if (forceRemoteAssetDict.ContainsKey(record.name)) {
@@ -165,4 +169,7 @@ void CLRManifest::WriteForceManifest(const CLRAssetDictionary& assetDict, const 
     }
 }
 
-bool CLRManifest::IsSafeName(std::string_view name) { return CLRManifestLines::IsSafeName(name); }
+bool CLRManifest::IsSafeName(std::string_view name)
+{
+    return CLRManifestLines::IsSafeName(name);
+}

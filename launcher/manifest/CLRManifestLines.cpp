@@ -61,7 +61,8 @@ std::size_t CLRManifestLines::SplitFields(std::string_view line, std::string_vie
     std::size_t start = 0;
     for (;;) {
         const void* tab = std::memchr(line.data() + start, '\t', line.size() - start);
-        const std::size_t end = tab != nullptr ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : line.size();
+        const std::size_t end =
+            tab != nullptr ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : line.size();
         if (count == MAX_FIELDS) {
             return MAX_FIELDS + 1;
         }
@@ -104,7 +105,8 @@ bool CLRManifestLines::IsSafeName(std::string_view name)
         return false;
     }
     // "C:..." would name another drive where such paths exist.
-    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         return false;
     }
     // A download in flight writes "<name>.clrpart"; a record of that name would be overwritten.

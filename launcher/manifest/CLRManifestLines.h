@@ -37,7 +37,9 @@ public:
         while (start < text.size()) {
             // memchr for LF, then for a CR before it: far quicker than a search for either byte.
             const void* lineFeed = std::memchr(text.data() + start, '\n', text.size() - start);
-            std::size_t end = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) : text.size();
+            std::size_t end = lineFeed != nullptr
+                                  ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data())
+                                  : text.size();
             if (!lfOnly) {
                 if (const void* carriage = std::memchr(text.data() + start, '\r', end - start)) {
                     end = static_cast<std::size_t>(static_cast<const char*>(carriage) - text.data());

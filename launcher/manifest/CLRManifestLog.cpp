@@ -22,8 +22,17 @@ void Deliver(CLRManifestLog::Level level, const std::string& text)
 
 }  // namespace
 
-void CLRManifestLog::SetSink(Sink value) { sink.store(value, std::memory_order_release); }
+void CLRManifestLog::SetSink(Sink value)
+{
+    sink.store(value, std::memory_order_release);
+}
 
-void CLRManifestLog::Warning(const std::string& text) { Deliver(Level::Warning, text); }
+void CLRManifestLog::Warning(const std::string& text)
+{
+    Deliver(Level::Warning, text);
+}
 
-void CLRManifestLog::Error(const std::string& text) { Deliver(Level::Error, text); }
+void CLRManifestLog::Error(const std::string& text)
+{
+    Deliver(Level::Error, text);
+}

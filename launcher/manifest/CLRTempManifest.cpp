@@ -9,7 +9,10 @@
 
 namespace {
 
-void LogError(const std::string& text) { CLRManifestLog::Error(text); }
+void LogError(const std::string& text)
+{
+    CLRManifestLog::Error(text);
+}
 
 bool Report(const std::string& text, std::string* whyNot)
 {
@@ -46,12 +49,14 @@ CLRManifestRead CLRTempManifest::ParseTempManifest(const std::string& tempManife
         }
         const std::optional<CLRFileState> state = CSLib::Utility::ParseEnum<CLRFileState>(fields[2]);
         if (!state) {
-            error = "热更新> 下载记录解析失败：" + where + "的状态不是 CLRFileState：" + CLRManifestLines::Printable(fields[2]);
+            error = "热更新> 下载记录解析失败：" + where + "的状态不是 CLRFileState：" +
+                    CLRManifestLines::Printable(fields[2]);
             return false;
         }
         const std::string whyDropped = CLRManifestLines::RejectReason(line, fields[0]);
         if (!whyDropped.empty()) {
-            LogError("热更新> 下载记录条目已忽略（" + whyDropped + "）：" + where + " " + CLRManifestLines::Printable(fields[0]));
+            LogError("热更新> 下载记录条目已忽略（" + whyDropped + "）：" + where + " " +
+                     CLRManifestLines::Printable(fields[0]));
             return true;
         }
         read.assets.Set(CLRUpdateObject{std::string(fields[0]), std::string(fields[1]), std::string(), 0, *state});

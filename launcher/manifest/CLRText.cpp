@@ -8,8 +8,8 @@ namespace {
 
 bool IsWhiteSpace(char32_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ std::string CLRText::Trim(std::string_view text)
 
 std::string CLRText::FromOutside(std::string_view bytes)
 {
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
-        static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
         bytes.remove_prefix(3);
     }
     return CSLib::Utility::Utf8::MakeWellFormed(bytes);
@@ -55,8 +55,9 @@ std::string CLRText::EscapePathSegment(std::string_view text)
     escaped.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                                byte == '-' || byte == '_' || byte == '~' || (byte == '.' && !onlyDots);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '~' ||
+                                (byte == '.' && !onlyDots);
         if (unreserved) {
             escaped.push_back(c);
         } else {
@@ -74,7 +75,8 @@ std::string CLRText::EscapePath(std::string_view path)
     escaped.reserve(path.size());
     for (std::size_t start = 0;;) {
         const std::size_t slash = path.find('/', start);
-        escaped += EscapePathSegment(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        escaped += EscapePathSegment(
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) {
             return escaped;
         }

@@ -1,6 +1,5 @@
 #include "launcher/version/CLRConfig.h"
 
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,25 +11,31 @@
 #include "cslib/utility/Convert.h"
 #include "cslib/utility/Value.h"
 #include "launcher/boot/CLRConsts.h"
+#include "launcher/boot/CLRLog.h"
+#include "launcher/manifest/CLRText.h"
 #include "launcher/version/CLRData.h"
 #include "launcher/version/CLRJsonData.h"
 #include "launcher/version/CLRJsonDataImpl.h"
-#include "launcher/boot/CLRLog.h"
-#include "launcher/manifest/CLRText.h"
 
 namespace {
 
 using nlohmann::json;
 
 // Without arguments the launcher log takes the text as it is, braces and all.
-void LogError(const std::string& text) { CLRLog::Error(clrLogType::AA_Other, text); }
+void LogError(const std::string& text)
+{
+    CLRLog::Error(clrLogType::AA_Other, text);
+}
 
 // A document that cannot be read as a configuration. Thrown and caught inside this file only.
 struct MalformedDocument : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string JsonText(const json& value)
+{
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 // A value's text form: a string's characters, a number's decimal text, "True"/"False", and the
 // compact JSON of an array or object; trimmed. Absent for null.
@@ -63,7 +68,10 @@ std::optional<std::string> TextForm(const json& value)
     return CLRText::Trim(text);
 }
 
-bool ParseBool(const std::string& text) { return CSLib::Utility::Convert::ToBool(text).value_or(false); }
+bool ParseBool(const std::string& text)
+{
+    return CSLib::Utility::Convert::ToBool(text).value_or(false);
+}
 
 // Keys are looked up in an object; "absent" is a missing key or JSON null.
 const json* Find(const json& object, const char* key)
@@ -163,10 +171,19 @@ CLRAppConfigData& CLRConfig::LocalAppConfigData()
     return *m_LocalAppConfigData;
 }
 
-void CLRConfig::SetLocalAppConfigData(std::optional<CLRAppConfigData> value) { m_LocalAppConfigData = std::move(value); }
+void CLRConfig::SetLocalAppConfigData(std::optional<CLRAppConfigData> value)
+{
+    m_LocalAppConfigData = std::move(value);
+}
 
-std::string CLRConfig::LocalVersion() { return m_LocalAppConfigData ? m_LocalAppConfigData->LuaVersion : std::string(); }
-std::string CLRConfig::LocalABVersion() { return m_LocalAppConfigData ? m_LocalAppConfigData->ABVersion : std::string(); }
+std::string CLRConfig::LocalVersion()
+{
+    return m_LocalAppConfigData ? m_LocalAppConfigData->LuaVersion : std::string();
+}
+std::string CLRConfig::LocalABVersion()
+{
+    return m_LocalAppConfigData ? m_LocalAppConfigData->ABVersion : std::string();
+}
 
 std::optional<CLRAppConfigData> CLRConfig::ParseAppConfig(std::optional<std::string_view> appConfigStr)
 {
@@ -303,7 +320,10 @@ bool CLRConfig::TryParseOverrideOpGameID(std::string& result)
     return true;
 }
 
-bool CLRConfig::IsReviewMode() { return RemoteAppConfigData && RemoteAppConfigData->IsReviewMode; }
+bool CLRConfig::IsReviewMode()
+{
+    return RemoteAppConfigData && RemoteAppConfigData->IsReviewMode;
+}
 
 bool CLRConfig::IsReviewModeProcess()
 {

@@ -1,8 +1,8 @@
 #include "launcher/version/CLRJsonData.h"
 
 #include "cslib/utility/JsonNesting.h"
-#include "launcher/version/CLRJsonDataImpl.h"
 #include "launcher/manifest/CLRText.h"
+#include "launcher/version/CLRJsonDataImpl.h"
 
 std::optional<CLRJsonData> CLRJsonData::Parse(std::string_view text)
 {
@@ -21,5 +21,11 @@ std::optional<CLRJsonData> CLRJsonData::Parse(std::string_view text)
     return CLRJsonData(std::move(impl));
 }
 
-bool CLRJsonData::IsObject() const { return m_impl->json.is_object(); }
-bool CLRJsonData::IsNull() const { return m_impl->json.is_null(); }
+bool CLRJsonData::IsObject() const
+{
+    return m_impl->json.is_object();
+}
+bool CLRJsonData::IsNull() const
+{
+    return m_impl->json.is_null();
+}

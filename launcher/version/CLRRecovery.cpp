@@ -6,11 +6,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ConsoleLog.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
-#include "launcher/download/CLRDownloadHandlerFile.h"
 #include "launcher/boot/CLRLog.h"
+#include "launcher/download/CLRDownloadHandlerFile.h"
 #include "launcher/manifest/CLRManifest.h"
+#include "launcher/version/CLRConfig.h"
 
 namespace fs = std::filesystem;
 using Engine::ConsoleLog;
@@ -25,7 +25,8 @@ bool CLRRecovery::SetAside(const std::string& path, std::string_view what)
                       {std::string(what), path, error.message()});
         return false;
     }
-    CLRLog::Error(clrLogType::AA_Other, "热更新> {0} {1} 无法读取，已移至 {2}，按全新安装处理", {std::string(what), path, aside});
+    CLRLog::Error(clrLogType::AA_Other, "热更新> {0} {1} 无法读取，已移至 {2}，按全新安装处理",
+                  {std::string(what), path, aside});
     return true;
 }
 

@@ -15,18 +15,18 @@
 #include "engine/net/WebUrl.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
-#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/boot/CLRClient.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
-#include "launcher/version/CLRData.h"
 #include "launcher/boot/CLRIdentityFiles.h"
-#include "launcher/version/CLRJsonData.h"
 #include "launcher/boot/CLRPlatformPaths.h"
-#include "launcher/version/CLRRecovery.h"
-#include "launcher/manifest/CLRText.h"
 #include "launcher/boot/CLRUpdateString.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/download/CLRAssetDownloader.h"
+#include "launcher/manifest/CLRText.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRData.h"
+#include "launcher/version/CLRJsonData.h"
+#include "launcher/version/CLRRecovery.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +43,8 @@ std::string OneLine(const std::string& text)
             line += text[i];
             continue;
         }
-        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' || text[i + 1] == '\r')) {
+        while (i + 1 < text.size() &&
+               (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' || text[i + 1] == '\r')) {
             ++i;
         }
         line += ' ';
@@ -53,8 +54,8 @@ std::string OneLine(const std::string& text)
 
 std::string ConfigUrl()
 {
-    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpGameId()) +
-           "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
+    return "https://" + CLRConsts::versionUrl() + "/" + CLRText::EscapePathSegment(CLRUpdateMgr::GetOpGameId()) + "/" +
+           CLRText::EscapePathSegment(CLRUpdateMgr::GetOpId()) + "/" + CLRData::GameVersionStr + "/config" +
            CLRText::EscapePathSegment(CLRUpdateMgr::GetSuffix()) + ".json";
 }
 
@@ -123,7 +124,8 @@ const std::string& CLRUpdateMgr::CacheBundleDir()
 
 std::int32_t CLRUpdateMgr::CheckAvailableSpace() const
 {
-    const std::optional<std::int64_t> freeMiB = Engine::StorageSpace::FreeMiB(Engine::Application::PersistentDataPath());
+    const std::optional<std::int64_t> freeMiB =
+        Engine::StorageSpace::FreeMiB(Engine::Application::PersistentDataPath());
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     // Storage that cannot be asked does not block the update: a full disk fails the file writes,
     // which the downloader reports, while a refusal here would end in the final storage dialog.
@@ -135,7 +137,8 @@ std::int32_t CLRUpdateMgr::CheckAvailableSpace() const
 
 std::int64_t CLRUpdateMgr::CheckAvailableBytes() const
 {
-    const std::optional<std::int64_t> freeBytes = Engine::StorageSpace::FreeBytes(Engine::Application::PersistentDataPath());
+    const std::optional<std::int64_t> freeBytes =
+        Engine::StorageSpace::FreeBytes(Engine::Application::PersistentDataPath());
     // As above: storage that cannot be asked does not block the update.
     return freeBytes ? std::max<std::int64_t>(*freeBytes, 0) : std::numeric_limits<std::int64_t>::max();
 }
@@ -144,7 +147,8 @@ void CLRUpdateMgr::StartOnHost(Engine::Routine routine)
 {
     CLRClient* host = CLRClient::Instance();
     if (host == nullptr) {
-        Engine::ConsoleLog::Error("update manager: no CLRClient in the scene to run its routines; add one to the start scene");
+        Engine::ConsoleLog::Error(
+            "update manager: no CLRClient in the scene to run its routines; add one to the start scene");
         return;
     }
     host->StartRoutine(m_life, std::move(routine));
@@ -155,7 +159,8 @@ void CLRUpdateMgr::ShowDialog(CSLib::Utility::Action<> cancel, CSLib::Utility::A
 {
     LoadingUI* screen = LoadingUI::Instance();
     if (screen == nullptr) {
-        Engine::ConsoleLog::Error("update manager: no loading screen to ask \"{0}\"; add LoadingUI to the start scene", msg);
+        Engine::ConsoleLog::Error("update manager: no loading screen to ask \"{0}\"; add LoadingUI to the start scene",
+                                  msg);
         return;
     }
     screen->ShowConfirmDialog(std::move(cancel), std::move(ok), msg, CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT, okLabel,
@@ -237,7 +242,8 @@ Engine::Routine CLRUpdateMgr::GetRemoteConfig()
         OnLoadComplete();
         co_return;
     }
-    Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败，" + std::to_string(attempts) + "次尝试都没有成功：serverUrl = " + url);
+    Engine::ConsoleLog::Warning("版控加载> 获取版本更新配置失败，" + std::to_string(attempts) +
+                                "次尝试都没有成功：serverUrl = " + url);
     ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit),
                Engine::Guard(m_life, CSLib::Utility::Action<>(this, &CLRUpdateMgr::LoadConfig)),
                CLRUpdateString::APP_DOWNLOAD_CONFIG_ERROR, CLRUpdateString::APP_DOWNLOAD_BTN_RETRY,
@@ -268,7 +274,10 @@ void CLRUpdateMgr::ChangeCDN()
 }
 
 // The downloader's size text: the storage dialog shows sizes as the download lines do.
-std::string CLRUpdateMgr::GetDisplaySizeStr(float size) { return CLRAssetDownloader::GetDisplaySizeStr(size); }
+std::string CLRUpdateMgr::GetDisplaySizeStr(float size)
+{
+    return CLRAssetDownloader::GetDisplaySizeStr(size);
+}
 
 const std::string& CLRUpdateMgr::AssetPackDir()
 {

@@ -11,13 +11,13 @@
 #include "engine/core/Application.h"
 #include "engine/core/ConsoleLog.h"
 #include "engine/storage/StoredSettings.h"
-#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/boot/CLRClient.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/CLRUpdateString.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/download/CLRAssetDownloader.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRUpdateMgr.h"
 
 namespace {
 
@@ -48,11 +48,12 @@ void CLRUpdateMgr::PatchAssets()
     const CLRAppConfigData remote = CLRConfig::RemoteAppConfigData.value_or(CLRAppConfigData{});
     const CLRAppConfigData& local = CLRConfig::LocalAppConfigData();
     Engine::ConsoleLog::Info("资源热更新 >  本地版本：" + local.CSVersion + "，远程版本：" + remote.CSVersion);
-    Engine::ConsoleLog::Info("资源热更新 > 开始更新检查！！" + CLRConsts::serverCdn() + " : " + CLRConsts::serverCdn2());
+    Engine::ConsoleLog::Info("资源热更新 > 开始更新检查！！" + CLRConsts::serverCdn() + " : " +
+                             CLRConsts::serverCdn2());
 
     mAssetDownloader = std::make_unique<CLRAssetDownloader>();
-    for (const std::string* dir : {&CacheCLRDir(), &CacheBundleDir(), &CLRConsts::LocalAudioBasePath(),
-                                   &CLRConsts::LocalTableBasePath()}) {
+    for (const std::string* dir :
+         {&CacheCLRDir(), &CacheBundleDir(), &CLRConsts::LocalAudioBasePath(), &CLRConsts::LocalTableBasePath()}) {
         std::error_code error;
         if (!dir->empty() && !std::filesystem::is_directory(*dir, error)) {
             std::filesystem::create_directories(*dir, error);
@@ -103,8 +104,8 @@ void CLRUpdateMgr::CheckFinish()
     }
     if (CheckAvailableBytes() < totalSize) {
         Engine::ConsoleLog::Info("热更新> 设备存储空间不足{0}", totalSize);
-        const std::string msg =
-            CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, GetDisplaySizeStr(static_cast<float>(totalSize)));
+        const std::string msg = CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE,
+                                                       GetDisplaySizeStr(static_cast<float>(totalSize)));
         // No OK action: the dialog shows one button, and it quits.
         ShowDialog(CSLib::Utility::Action<>(&Engine::Application::Quit), CSLib::Utility::Action<>(), msg,
                    CLRUpdateString::APP_DOWNLOAD_BTN_CANCEL, CLRUpdateString::APP_DOWNLOAD_BTN_OK);
@@ -129,9 +130,8 @@ void CLRUpdateMgr::StartUpdate()
     downloader.SetAlreadyGetSize(true);
     downloader.Start(Engine::Guard(m_life, CLRAssetDownloader::DowloadFinish(this, &CLRUpdateMgr::OnResourceUpdated)),
                      Engine::Guard(m_life, CLRAssetDownloader::DowloadProgress(
-                                               this, [this](float fraction, std::int64_t, std::int64_t, std::int64_t) {
-                                                   OnProgress(fraction);
-                                               })),
+                                               this, [this](float fraction, std::int64_t, std::int64_t,
+                                                            std::int64_t) { OnProgress(fraction); })),
                      CLRAssetDownloader::DowloadCancel(),
                      Engine::Guard(m_life, CLRAssetDownloader::DowloadFail(this, &CLRUpdateMgr::OnDownloadFailed)));
 }
@@ -199,7 +199,8 @@ void CLRUpdateMgr::OnDownloadFailed()
     // A manifest that arrived but does not read is no connection problem; the other line may
     // still serve a good copy, so the line switch and "继续" stay.
     const bool malformed = mAssetDownloader && mAssetDownloader->RemoteManifestMalformed();
-    ShowNetworkError(malformed ? CLRUpdateString::APP_DOWNLOAD_MANIFEST_ERROR : CLRUpdateString::APP_DOWNLOAD_COMMON_ERROR);
+    ShowNetworkError(malformed ? CLRUpdateString::APP_DOWNLOAD_MANIFEST_ERROR
+                               : CLRUpdateString::APP_DOWNLOAD_COMMON_ERROR);
 }
 
 void CLRUpdateMgr::ShowNetworkError(const std::string& msg)

@@ -15,11 +15,11 @@
 #include "engine/host/CrashReporter.h"
 #include "engine/module/SemanticVersion.h"
 #include "engine/net/WebRequest.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
-#include "launcher/version/CLRData.h"
 #include "launcher/boot/CLRIdentityFiles.h"
 #include "launcher/manifest/CLRText.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRData.h"
 #include "launcher/version/CLRUpdateMgr.h"
 
 namespace fs = std::filesystem;
@@ -157,11 +157,13 @@ Engine::Routine CLRUpdateMgr::CheckReinstall()
     const Engine::SemanticVersion& app = CLRData::AppVersion;
     const Engine::SemanticVersion& persist = CLRData::PersistAppVersion;
     if (app.BaseVersion() == persist.BaseVersion()) {
-        Engine::ConsoleLog::Info("底包app版本号相同,需要比较build号 " + app.BuildMetadata() + " : " + persist.BuildMetadata());
+        Engine::ConsoleLog::Info("底包app版本号相同,需要比较build号 " + app.BuildMetadata() + " : " +
+                                 persist.BuildMetadata());
         const std::int32_t appBuild = BuildNumber(app.BuildMetadata());
         const std::int32_t persistBuild = BuildNumber(persist.BuildMetadata());
         if (appBuild != persistBuild) {
-            Engine::ConsoleLog::Info("底包 build号 不等于 读写目录 build号,删除各种本地配置文件 {0} : {1} ", appBuild, persistBuild);
+            Engine::ConsoleLog::Info("底包 build号 不等于 读写目录 build号,删除各种本地配置文件 {0} : {1} ", appBuild,
+                                     persistBuild);
             DeleteAppData();
         }
     } else {

@@ -39,16 +39,21 @@ TEST(FuzzReplayTest, EverySeedRunsClean)
 TEST(FuzzReplayTest, DeepAndLongInputsRunClean)
 {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    const std::string cutLogin = R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":\"t)" +
-                                 std::string(20000, 'n');
+    const std::string cutLogin =
+        R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":\"t)" +
+        std::string(20000, 'n');
     const std::vector<std::string> inputs = {
         deep,
         std::string(200000, 'a') + " token=t",
         cutLogin,
         R"({"modulename":"platform","methodname":"login","result":)" + deep + "}",
         R"({"applicationId":"a","version":"1","buildSettings":{"deep":)" + deep + "}}",
-        "=== app.json\n" R"({"applicationId":"a","version":"1","buildSettings":{"deep":)" + deep + "}}",
-        "=== bundle.json\n" R"({"name":)" + deep + "}",
+        "=== app.json\n"
+        R"({"applicationId":"a","version":"1","buildSettings":{"deep":)" +
+            deep + "}}",
+        "=== bundle.json\n"
+        R"({"name":)" +
+            deep + "}",
         R"({"objects":[{"name":"x","components":)" + deep + "}]}",
     };
     for (const std::string& input : inputs) {

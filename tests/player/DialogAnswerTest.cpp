@@ -17,10 +17,24 @@ TEST(DialogAnswerTest, AnswersNameALabelANameOrANumber)
         std::optional<std::size_t> chosen;
     };
     const Case cases[] = {
-        {"重试", 0},         {"取消", 1},       {"  取消\n", 1},      {"btnOK", 0},    {"btncancel", 1},
-        {"BTNOK", 0},        {"1", 0},          {"2", 1},             {" 2 ", 1},      {"0", std::nullopt},
-        {"3", std::nullopt}, {"-1", std::nullopt}, {"1x", std::nullopt}, {"", std::nullopt}, {"   ", std::nullopt},
-        {"重", std::nullopt}, {"btnDownload1", std::nullopt}, {"99999999999999999999999", std::nullopt},
+        {"重试", 0},
+        {"取消", 1},
+        {"  取消\n", 1},
+        {"btnOK", 0},
+        {"btncancel", 1},
+        {"BTNOK", 0},
+        {"1", 0},
+        {"2", 1},
+        {" 2 ", 1},
+        {"0", std::nullopt},
+        {"3", std::nullopt},
+        {"-1", std::nullopt},
+        {"1x", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"重", std::nullopt},
+        {"btnDownload1", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DialogAnswer::Match(kConfirm, c.answer), c.chosen) << "answer \"" << c.answer << "\"";

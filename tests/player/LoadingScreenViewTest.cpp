@@ -1,5 +1,7 @@
 // The demo package's start scene document: every loading-screen reference wired, and the
 // terminal's view of the live screen.
+#include "player/LoadingScreenView.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/PlayerLoop.h"
@@ -17,7 +19,6 @@
 #include "launcher/boot/ConsoleToSceen.h"
 #include "launcher/boot/LoadDll.h"
 #include "launcher/boot/LoadingUI.h"
-#include "player/LoadingScreenView.h"
 #include "tests/launcher/support/LauncherTestState.h"
 #include "tests/player/support/PlayerTestPackage.h"
 
@@ -77,7 +78,8 @@ std::string PathOf(const Engine::ObjectRef<T>& ref)
 
 TEST_F(LoadingScreenViewTest, TheDocumentBuildsWholeAndWiresEveryLoadingScreenField)
 {
-    std::optional<Engine::SceneLoader::Source> source = Engine::SceneLoader::FindSource(Engine::SceneLoader::StartScenePath());
+    std::optional<Engine::SceneLoader::Source> source =
+        Engine::SceneLoader::FindSource(Engine::SceneLoader::StartScenePath());
     ASSERT_TRUE(source);
     Engine::SceneDocument document = Engine::SceneDocument::ReadScene(source->text, source->context);
     ASSERT_TRUE(document.Ok()) << document.ErrorText();
@@ -190,7 +192,8 @@ TEST_F(LoadingScreenViewTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
     EXPECT_EQ(view.dialog->buttons[0].name, "btnCancel");
     EXPECT_EQ(view.dialog->buttons[0].label, "退出");
 
-    screen->ShowDownloadDialog(CSLib::Utility::Action<>(), CSLib::Utility::Action<>(), "下载", "标题", "下载一", "稍后", false);
+    screen->ShowDownloadDialog(CSLib::Utility::Action<>(), CSLib::Utility::Action<>(), "下载", "标题", "下载一", "稍后",
+                               false);
     view = LoadingScreenView::Read(*screen);
     ASSERT_TRUE(view.dialog);
     ASSERT_EQ(view.dialog->buttons.size(), 2u);
@@ -200,8 +203,8 @@ TEST_F(LoadingScreenViewTest, TheTerminalViewFollowsTheLiveScreenAndItsDialogs)
     EXPECT_EQ(view.dialog->buttons[1].label, "下载一");
 
     screen->ShowConfirmDialog(CSLib::Utility::Action<>(), CSLib::Utility::Action<>(&oks, [&oks] { ++oks; }),
-                              "<size=26>更新资源大小：<color=#FF0000>5MB</color> \n空间不足</size>",
-                              "<b>系统提示</b>", "<color=#4D3921>重试</color>", "退出", true);
+                              "<size=26>更新资源大小：<color=#FF0000>5MB</color> \n空间不足</size>", "<b>系统提示</b>",
+                              "<color=#4D3921>重试</color>", "退出", true);
     view = LoadingScreenView::Read(*screen);
     ASSERT_TRUE(view.dialog);
     EXPECT_EQ(view.dialog->message, "更新资源大小：5MB \n空间不足") << "the visible text, not the markup";

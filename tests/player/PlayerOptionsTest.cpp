@@ -1,8 +1,8 @@
 #include "player/PlayerOptions.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace PelagoPlayer;
 
@@ -25,9 +25,9 @@ Parsed Parse(std::vector<const char*> args)
 
 TEST(PlayerOptionsTest, ReadsEveryOption)
 {
-    const Parsed parsed = Parse({"game.pkg", "--data-dir", "/tmp/p", "--settings", "/tmp/s.json", "--headless",
-                                 "--virtual-clock", "--frames", "120", "--answer", "重试", "--answer", "btnCancel",
-                                 "--answers-from-stdin"});
+    const Parsed parsed =
+        Parse({"game.pkg", "--data-dir", "/tmp/p", "--settings", "/tmp/s.json", "--headless", "--virtual-clock",
+               "--frames", "120", "--answer", "重试", "--answer", "btnCancel", "--answers-from-stdin"});
     ASSERT_TRUE(parsed.result.options) << parsed.err;
     const PlayerOptions& options = *parsed.result.options;
     EXPECT_EQ(options.packagePath, "game.pkg");
@@ -56,12 +56,12 @@ TEST(PlayerOptionsTest, DefaultsLeaveChoicesToTheSetup)
 TEST(PlayerOptionsTest, BadCommandLinesFailWithAMessage)
 {
     const std::vector<std::vector<const char*>> bad = {
-        {},                                  // no package
-        {"game.pkg", "--frames", "0"},       // not positive
+        {},                             // no package
+        {"game.pkg", "--frames", "0"},  // not positive
         {"game.pkg", "--frames", "many"},
-        {"game.pkg", "--answer"},            // no value
-        {"game.pkg", "--colour"},            // unknown
-        {"a.pkg", "b.pkg"},                  // two packages
+        {"game.pkg", "--answer"},  // no value
+        {"game.pkg", "--colour"},  // unknown
+        {"a.pkg", "b.pkg"},        // two packages
     };
     for (const auto& args : bad) {
         const Parsed parsed = Parse(args);

@@ -1,6 +1,5 @@
 // The built pelago-player as a person or a script runs it: its exit status and what it prints.
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +7,8 @@
 #include <random>
 #include <string>
 
-#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/player/support/PlayerTestPackage.h"
 
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         std::random_device seed;
-        m_root = fs::temp_directory_path() / ("player-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        m_root =
+            fs::temp_directory_path() / ("player-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         fs::create_directories(m_root);
     }
 
@@ -66,8 +67,9 @@ protected:
 
     std::string WritePackage(TestSupport::ZipEntries entries, const std::string& buildSettings) const
     {
-        entries.emplace_back("app.json", R"({"applicationId":"com.example.player","version":"1.0.0+1","buildSettings":)" +
-                                             buildSettings + "}");
+        entries.emplace_back(
+            "app.json",
+            R"({"applicationId":"com.example.player","version":"1.0.0+1","buildSettings":)" + buildSettings + "}");
         const std::string path = (m_root / "game.pkg").string();
         TestSupport::WriteZip(path, entries);
         return path;
@@ -140,8 +142,8 @@ TEST_F(PlayerProcessTest, BadOptionsAndSettingsPathsEndWithStatus1AndMakeNothing
          "pelago-player: --frames takes a whole number of frames, 1 or more, not \"abc\""},
         {"no frames", "--frames 0 --settings s.json", "", "1 or more, not \"0\""},
         {"quiet and verbose", "--quiet --verbose --settings s.json", "", "--verbose"},
-        {"a settings folder whose parent is missing", "--settings '" + (m_root / "missing/dir/s.json").string() + "'", "",
-         "only a folder inside an existing writable folder is made"},
+        {"a settings folder whose parent is missing", "--settings '" + (m_root / "missing/dir/s.json").string() + "'",
+         "", "only a folder inside an existing writable folder is made"},
         {"settings naming a directory", "--settings '" + (m_root / "dir").string() + "'", "", "is a directory"},
         {"no home for the default settings", "", "env -u HOME -u XDG_CONFIG_HOME ",
          "no settings file: set HOME or XDG_CONFIG_HOME, or pass --settings FILE"},
@@ -156,7 +158,8 @@ TEST_F(PlayerProcessTest, BadOptionsAndSettingsPathsEndWithStatus1AndMakeNothing
     }
 
     // The settings file's own folder is made inside an existing one.
-    const PlayerRun made = RunCommand("", "'" + package + "' " + P + " --settings '" + (m_root / "dir/new/s.json").string() + "'");
+    const PlayerRun made =
+        RunCommand("", "'" + package + "' " + P + " --settings '" + (m_root / "dir/new/s.json").string() + "'");
     EXPECT_EQ(made.status, 3) << made.err;
     EXPECT_EQ(fs::status(m_root / "dir/new").permissions() & fs::perms::all, fs::perms::owner_all);
 }
@@ -199,7 +202,8 @@ TEST_F(PlayerProcessTest, CtrlCEndsARunWithAReasonLine)
     ASSERT_TRUE(interruptSent) << out;
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by the loop, not killed by the signal";
     EXPECT_EQ(WEXITSTATUS(raw), 130);
-    EXPECT_NE(out.find("pelago-player: interrupted with Ctrl-C before the game was entered\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pelago-player: interrupted with Ctrl-C before the game was entered\n"), std::string::npos)
+        << out;
 }
 
 }  // namespace

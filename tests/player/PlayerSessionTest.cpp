@@ -1,9 +1,9 @@
 // How a run ends: the exit status from what happened on the player loop.
 #include "player/PlayerSession.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "cslib/utility/Delegate.h"
 #include "engine/core/Application.h"
@@ -54,16 +54,16 @@ protected:
         m_options.virtualClock = true;
         m_options.frames = frames;
         m_frame = 0;
-        Engine::PlayerLoop::Instance().AddStageHandler(
-            Engine::FrameStage::Update, CSLib::Utility::Delegate<>(this, [this, script] {
-                ++m_frame;
-                if (script.enterAt == m_frame) {
-                    Engine::SceneLoader::LoadScene("scenes/main.json");
-                }
-                if (script.quitAt == m_frame) {
-                    Engine::Application::Quit();
-                }
-            }));
+        Engine::PlayerLoop::Instance().AddStageHandler(Engine::FrameStage::Update,
+                                                       CSLib::Utility::Delegate<>(this, [this, script] {
+                                                           ++m_frame;
+                                                           if (script.enterAt == m_frame) {
+                                                               Engine::SceneLoader::LoadScene("scenes/main.json");
+                                                           }
+                                                           if (script.quitAt == m_frame) {
+                                                               Engine::Application::Quit();
+                                                           }
+                                                       }));
         TerminalLoadingScreen terminal(m_out, m_err, nullptr, {});
         PlayerSession::Console console;
         console.interrupted = [this] { return m_interruptAt && m_frame >= *m_interruptAt; };
@@ -98,22 +98,87 @@ TEST_F(PlayerSessionTest, HowARunEnds)
     };
     const std::string idleLine = "pelago-player: ended after 10 s headless: the start scene shows no loading screen";
     const Case cases[] = {
-        {"entering the game and quitting is success", kStart, {3, 10}, std::nullopt, true, PlayerExit::kOk, 10, true,
-         {"entered the game: scene Main"}, {}},
-        {"the frame limit after entering is success", kStart, {2, std::nullopt}, 6, true, PlayerExit::kOk, 6, true, {}, {}},
-        {"ending before the game says why", kStart, {std::nullopt, 4}, std::nullopt, true, PlayerExit::kFailure, 4, false,
-         {}, {"quit before the game was entered"}},
-        {"the frame limit before the game says why", kStart, {}, 5, true, PlayerExit::kFailure, 5, false, {},
+        {"entering the game and quitting is success",
+         kStart,
+         {3, 10},
+         std::nullopt,
+         true,
+         PlayerExit::kOk,
+         10,
+         true,
+         {"entered the game: scene Main"},
+         {}},
+        {"the frame limit after entering is success",
+         kStart,
+         {2, std::nullopt},
+         6,
+         true,
+         PlayerExit::kOk,
+         6,
+         true,
+         {},
+         {}},
+        {"ending before the game says why",
+         kStart,
+         {std::nullopt, 4},
+         std::nullopt,
+         true,
+         PlayerExit::kFailure,
+         4,
+         false,
+         {},
+         {"quit before the game was entered"}},
+        {"the frame limit before the game says why",
+         kStart,
+         {},
+         5,
+         true,
+         PlayerExit::kFailure,
+         5,
+         false,
+         {},
          {"stopped after 5 frames, before the game was entered"}},
-        {"a start scene that does not load is a package error", "not a scene document", {}, 5, true,
-         PlayerExit::kPackage, 0, false, {}, {"scenes/start.json cannot be loaded"}},
+        {"a start scene that does not load is a package error",
+         "not a scene document",
+         {},
+         5,
+         true,
+         PlayerExit::kPackage,
+         0,
+         false,
+         {},
+         {"scenes/start.json cannot be loaded"}},
         // 10 s at 1/60 s a frame.
-        {"headless, a start scene without a loading screen ends at the idle limit", kStart, {}, std::nullopt, true,
-         PlayerExit::kFailure, std::nullopt, false, {}, {"the start scene shows no loading screen (LoadingUI)", idleLine}},
-        {"with a person watching it is only warned about, with how to quit", kStart, {}, 700, false,
-         PlayerExit::kFailure, 700, false, {"Ctrl-C to quit"}, {"nothing in it will end the run"}},
-        {"a game entered with a person watching says how to quit", kStart, {2, std::nullopt}, 6, false, PlayerExit::kOk,
-         6, true, {"entered the game: scene Main\nCtrl-C to quit\n"}, {}},
+        {"headless, a start scene without a loading screen ends at the idle limit",
+         kStart,
+         {},
+         std::nullopt,
+         true,
+         PlayerExit::kFailure,
+         std::nullopt,
+         false,
+         {},
+         {"the start scene shows no loading screen (LoadingUI)", idleLine}},
+        {"with a person watching it is only warned about, with how to quit",
+         kStart,
+         {},
+         700,
+         false,
+         PlayerExit::kFailure,
+         700,
+         false,
+         {"Ctrl-C to quit"},
+         {"nothing in it will end the run"}},
+        {"a game entered with a person watching says how to quit",
+         kStart,
+         {2, std::nullopt},
+         6,
+         false,
+         PlayerExit::kOk,
+         6,
+         true,
+         {"entered the game: scene Main\nCtrl-C to quit\n"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

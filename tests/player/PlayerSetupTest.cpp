@@ -1,7 +1,6 @@
 #include "player/PlayerSetup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Application.h"
 #include "tests/player/support/PlayerTestPackage.h"
@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         std::random_device seed;
-        m_root = fs::temp_directory_path() / ("player-setup-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        m_root =
+            fs::temp_directory_path() / ("player-setup-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         fs::create_directories(m_root);
         Remember("XDG_DATA_HOME");
         Remember("HOME");
@@ -79,7 +80,8 @@ TEST_F(PlayerSetupTest, NewFoldersArePrivateAndExistingOnesKeepTheirMode)
     fs::permissions(m_root / "shared", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
     std::string error;
-    ASSERT_TRUE(PlayerSetup::MakePrivateDirectory((m_root / "shared/pelago/com.example.game").string(), error)) << error;
+    ASSERT_TRUE(PlayerSetup::MakePrivateDirectory((m_root / "shared/pelago/com.example.game").string(), error))
+        << error;
     EXPECT_EQ(Mode(m_root / "shared"), 0755u);
     EXPECT_EQ(Mode(m_root / "shared/pelago"), 0700u);
     EXPECT_EQ(Mode(m_root / "shared/pelago/com.example.game"), 0700u);

@@ -1,8 +1,8 @@
 #include "player/TerminalLoadingScreen.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace PelagoPlayer;
 
@@ -10,7 +10,9 @@ namespace {
 
 LoadingScreenView::Dialog RetryDialog()
 {
-    return {"系统提示", "无法与蜥蜴列车站中心取得联系，请重新尝试", {{"btnOK", "重试", nullptr}, {"btnCancel", "取消", nullptr}}};
+    return {"系统提示",
+            "无法与蜥蜴列车站中心取得联系，请重新尝试",
+            {{"btnOK", "重试", nullptr}, {"btnCancel", "取消", nullptr}}};
 }
 
 LoadingScreenView WithDialog(LoadingScreenView::Dialog dialog)
@@ -33,7 +35,8 @@ LoadingScreenView WithProgress(float fill, std::string tip = "开始对蜥蜴列
 struct Terminal {
     explicit Terminal(bool outIsTerminal, std::deque<std::string> answers = {}, std::optional<std::string> input = {})
         : keyboard(input.value_or("")),
-          screen(out, err, input ? &keyboard : nullptr, TerminalLoadingScreen::Settings{outIsTerminal, std::move(answers), {}, {}})
+          screen(out, err, input ? &keyboard : nullptr,
+                 TerminalLoadingScreen::Settings{outIsTerminal, std::move(answers), {}, {}})
     {
     }
 
@@ -91,14 +94,16 @@ TEST(TerminalLoadingScreenTest, OnANarrowTerminalTheLineStaysWithinItsWidth)
         TerminalLoadingScreen::Settings settings{true, {}, [columns] { return columns; }, {}};
         TerminalLoadingScreen screen(out, err, nullptr, std::move(settings));
         screen.Show(WithProgress(0.0f, "提示"));
-        screen.Show(WithProgress(0.0f, "提示"), TerminalLoadingScreen::Waiting{"正在连接 localhost:60717…（第 2 次）", 12});
+        screen.Show(WithProgress(0.0f, "提示"),
+                    TerminalLoadingScreen::Waiting{"正在连接 localhost:60717…（第 2 次）", 12});
         screen.Show(WithProgress(0.4f, "提示"));
         std::string text = out.str();
         text = text.substr(text.find('\n') + 1);
         std::size_t start = 0;
         while ((start = text.find('\r', start)) != std::string::npos) {
             std::size_t end = text.find_first_of("\r\x1b", start + 1);
-            const std::string line = text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            const std::string line =
+                text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
             EXPECT_LT(TerminalLoadingScreen::Columns(line), columns) << columns << ": " << line;
             start = start + 1;
         }
@@ -122,7 +127,8 @@ TEST(TerminalLoadingScreenTest, ALongWaitIsShownAfterTheBarAndClearedWhenItEnds)
     Terminal piped(false);
     piped.screen.Show(WithProgress(0.0f));
     for (int seconds : {3, 4, 5}) {
-        piped.screen.Show(WithProgress(0.0f), TerminalLoadingScreen::Waiting{"正在连接 localhost:1…（第 1 次）", seconds});
+        piped.screen.Show(WithProgress(0.0f),
+                          TerminalLoadingScreen::Waiting{"正在连接 localhost:1…（第 1 次）", seconds});
     }
     piped.screen.Show(WithProgress(0.0f), TerminalLoadingScreen::Waiting{"正在连接 localhost:1…（第 2 次）", 3});
     EXPECT_EQ(piped.out.str(),
@@ -215,19 +221,47 @@ TEST(TerminalLoadingScreenTest, AnswersThatDoNotMatchOrRunOut)
         std::vector<std::string> inErr;
     };
     const Case cases[] = {
-        {"no answer left and no terminal ends the wait, after the dialog is printed", {}, {}, RetryDialog(),
-         std::nullopt, 0, {"  2) 取消\n"}, {"no answer given: pass --answer <button> or run in a terminal"}},
+        {"no answer left and no terminal ends the wait, after the dialog is printed",
+         {},
+         {},
+         RetryDialog(),
+         std::nullopt,
+         0,
+         {"  2) 取消\n"},
+         {"no answer given: pass --answer <button> or run in a terminal"}},
         // The second answer is meant for a later dialog: it must not be used here.
-        {"a wrong command-line answer without a terminal ends the wait", {"确定", "1"}, {}, RetryDialog(),
-         std::nullopt, 1, {}, {"\"确定\" names no button of this dialog"}},
-        {"the keyboard is asked again until an answer matches, and its hints are on the screen", {"nope"},
-         "\n3\n重试\n", RetryDialog(), 0u, 0,
+        {"a wrong command-line answer without a terminal ends the wait",
+         {"确定", "1"},
+         {},
+         RetryDialog(),
+         std::nullopt,
+         1,
+         {},
+         {"\"确定\" names no button of this dialog"}},
+        {"the keyboard is asked again until an answer matches, and its hints are on the screen",
+         {"nope"},
+         "\n3\n重试\n",
+         RetryDialog(),
+         0u,
+         0,
          {"answer> ", "\"3\" names no button of this dialog: answer with a number (1-2), a label or a button name",
           "\"\" names no button"},
          {"\"nope\" names no button"}},
-        {"input that ends (Ctrl-D) says so on the screen", {}, "9\n", RetryDialog(), std::nullopt, 0,
-         {"\"9\" names no button", "pelago-player: the input closed (Ctrl-D) before the dialog was answered\n"}, {}},
-        {"a dialog without visible buttons cannot be answered", {"1"}, {}, {"提示", "消息", {}}, std::nullopt, 1, {},
+        {"input that ends (Ctrl-D) says so on the screen",
+         {},
+         "9\n",
+         RetryDialog(),
+         std::nullopt,
+         0,
+         {"\"9\" names no button", "pelago-player: the input closed (Ctrl-D) before the dialog was answered\n"},
+         {}},
+        {"a dialog without visible buttons cannot be answered",
+         {"1"},
+         {},
+         {"提示", "消息", {}},
+         std::nullopt,
+         1,
+         {},
          {"the dialog shows no button"}},
     };
     for (const Case& c : cases) {
@@ -238,13 +272,16 @@ TEST(TerminalLoadingScreenTest, AnswersThatDoNotMatchOrRunOut)
         EXPECT_FALSE(outcome.interrupted) << c.what;
         EXPECT_EQ(terminal.screen.AnswersLeft(), c.answersLeft) << c.what;
         for (const std::string& text : c.inOut) {
-            EXPECT_NE(terminal.out.str().find(text), std::string::npos) << c.what << ": " << text << "\n" << terminal.out.str();
+            EXPECT_NE(terminal.out.str().find(text), std::string::npos) << c.what << ": " << text << "\n"
+                                                                        << terminal.out.str();
         }
         for (const std::string& text : c.inErr) {
-            EXPECT_NE(terminal.err.str().find(text), std::string::npos) << c.what << ": " << text << "\n" << terminal.err.str();
+            EXPECT_NE(terminal.err.str().find(text), std::string::npos) << c.what << ": " << text << "\n"
+                                                                        << terminal.err.str();
         }
         if (c.keyboard) {
-            EXPECT_EQ(terminal.err.str().find("\"3\""), std::string::npos) << c.what << ": keyboard hints stay off stderr";
+            EXPECT_EQ(terminal.err.str().find("\"3\""), std::string::npos)
+                << c.what << ": keyboard hints stay off stderr";
         }
     }
 }

@@ -127,8 +127,8 @@ TEST_F(AndroidCallOmnigateTest, AnInitResultWithoutAHandlerIsDroppedAndTheNextOn
 
 TEST_F(AndroidCallOmnigateTest, MessagesThatCannotBeDispatchedReportTheRawTextAndTheReason)
 {
-    const std::string deepResult =
-        R"({"modulename":"platform","methodname":"login","result":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string deepResult = R"({"modulename":"platform","methodname":"login","result":)" +
+                                   std::string(100000, '[') + std::string(100000, ']') + "}";
     const struct {
         std::string text;
         const char* reason;  // part of the reason after the colon
@@ -196,7 +196,8 @@ TEST_F(AndroidCallOmnigateTest, AResultSentAsAJsonValueIsHandedOnAsItsText)
 TEST_F(AndroidCallOmnigateTest, AnInvokeIsAnsweredThroughTheReceiver)
 {
     Adapter().SetReplies("tools.getLanguage", {R"({"code":1,"msg":"","data":"zh-CN"})"});
-    Omnigate::getInstance().Invoke(OmnigateV4::OmnigateTools::MODULE_NAME, OmnigateV4::OmnigateTools::FUNC_GET_LANGUAGE);
+    Omnigate::getInstance().Invoke(OmnigateV4::OmnigateTools::MODULE_NAME,
+                                   OmnigateV4::OmnigateTools::FUNC_GET_LANGUAGE);
     EXPECT_TRUE(m_general->m_results.empty()) << "the answer comes with a later frame";
     Engine::PlayerLoop::Instance().RunFrame();
     ASSERT_EQ(m_general->m_results.size(), 1U);

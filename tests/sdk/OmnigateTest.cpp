@@ -36,7 +36,8 @@ class OmnigateTest : public OmnigateTestSupport::OmnigateFixture {};
 std::shared_ptr<Engine::ApplicationPackage> PackageWith(const std::string& buildSettings)
 {
     const std::string name = "app.json";
-    const std::string body = R"({"applicationId":"com.example.sdk","version":"1.0.0","buildSettings":)" + buildSettings + "}";
+    const std::string body =
+        R"({"applicationId":"com.example.sdk","version":"1.0.0","buildSettings":)" + buildSettings + "}";
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
@@ -51,20 +52,58 @@ std::shared_ptr<Engine::ApplicationPackage> PackageWith(const std::string& build
     }
     crc ^= 0xFFFFFFFFU;
     std::vector<std::uint8_t> zip;
-    auto u16 = [&zip](std::uint32_t v) { zip.push_back(v & 0xFF); zip.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&u16](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&zip](std::uint32_t v) {
+        zip.push_back(v & 0xFF);
+        zip.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&u16](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     auto text = [&zip](const std::string& s) { zip.insert(zip.end(), s.begin(), s.end()); };
     const auto size = static_cast<std::uint32_t>(body.size());
     const auto nameSize = static_cast<std::uint32_t>(name.size());
-    u32(0x04034b50); u16(20); u16(0); u16(0); u16(0); u16(0x21); u32(crc); u32(size); u32(size); u16(nameSize); u16(0);
+    u32(0x04034b50);
+    u16(20);
+    u16(0);
+    u16(0);
+    u16(0);
+    u16(0x21);
+    u32(crc);
+    u32(size);
+    u32(size);
+    u16(nameSize);
+    u16(0);
     text(name);
     text(body);
     const auto central = static_cast<std::uint32_t>(zip.size());
-    u32(0x02014b50); u16(20); u16(20); u16(0); u16(0); u16(0); u16(0x21); u32(crc); u32(size); u32(size);
-    u16(nameSize); u16(0); u16(0); u16(0); u16(0); u32(0); u32(0);
+    u32(0x02014b50);
+    u16(20);
+    u16(20);
+    u16(0);
+    u16(0);
+    u16(0);
+    u16(0x21);
+    u32(crc);
+    u32(size);
+    u32(size);
+    u16(nameSize);
+    u16(0);
+    u16(0);
+    u16(0);
+    u16(0);
+    u32(0);
+    u32(0);
     text(name);
     const auto centralSize = static_cast<std::uint32_t>(zip.size()) - central;
-    u32(0x06054b50); u16(0); u16(0); u16(1); u16(1); u32(centralSize); u32(central); u16(0);
+    u32(0x06054b50);
+    u16(0);
+    u16(0);
+    u16(1);
+    u16(1);
+    u32(centralSize);
+    u32(central);
+    u16(0);
     auto package = std::make_shared<Engine::ApplicationPackage>();
     EXPECT_TRUE(package->OpenMemory(zip)) << package->ErrorText();
     return package;
@@ -103,7 +142,8 @@ TEST_F(OmnigateTest, AFailingInitIsReportedToTheHandlerAndLeavesTheBridgeUniniti
     ASSERT_EQ(handler->m_failures.size(), 1U);
     EXPECT_EQ(handler->m_failures[0].code, -2);
     EXPECT_EQ(handler->m_failures[0].code, OmnigateV4::ErrorCode::INIT_FAILED);
-    EXPECT_NE(handler->m_failures[0].msg.find("pelago.host.SdkAdapter"), std::string::npos) << handler->m_failures[0].msg;
+    EXPECT_NE(handler->m_failures[0].msg.find("pelago.host.SdkAdapter"), std::string::npos)
+        << handler->m_failures[0].msg;
 }
 
 TEST_F(OmnigateTest, ParametersTravelAsOneJsonTextAndAbsentOnesAsTheEmptyText)
@@ -190,8 +230,9 @@ TEST_F(OmnigateTest, ACallTheHostRefusesIsAnErrorLineAndTheSafeAnswer)
 
 TEST_F(OmnigateTest, OffAndroidEveryCallIsSilentAndTypedCallsAnswerTheDefaults)
 {
-    for (Engine::PlayerPlatform platform : {Engine::PlayerPlatform::IosPlayer, Engine::PlayerPlatform::Editor,
-                                            Engine::PlayerPlatform::WindowsPlayer, Engine::PlayerPlatform::LinuxPlayer}) {
+    for (Engine::PlayerPlatform platform :
+         {Engine::PlayerPlatform::IosPlayer, Engine::PlayerPlatform::Editor, Engine::PlayerPlatform::WindowsPlayer,
+          Engine::PlayerPlatform::LinuxPlayer}) {
         SCOPED_TRACE(Engine::Application::PlatformText());
         UsePlatform(platform);
         Adapter().SetAnswer("platform.hasForum", "true");

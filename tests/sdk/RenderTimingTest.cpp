@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/world/Camera.h"
 
 namespace {
@@ -53,9 +53,8 @@ protected:
     }
 
     std::vector<std::string> m_lines;
-    Engine::ConsoleLog::Handler m_capture{this, [this](const std::string& text, const std::string&, Engine::LogType) {
-                                              m_lines.push_back(text);
-                                          }};
+    Engine::ConsoleLog::Handler m_capture{
+        this, [this](const std::string& text, const std::string&, Engine::LogType) { m_lines.push_back(text); }};
 };
 
 TEST_F(RenderTimingTest, TheProbeIsUnsupportedAndSwitchesItselfOff)
@@ -119,7 +118,8 @@ TEST_F(RenderTimingTest, CreateCmdAttachesTheTwoBuffersAndASecondCallReplacesThe
     probe.CreateCmd();
     EXPECT_EQ(camera.CommandBufferCount(), 2u) << "the first pair was removed";
     EXPECT_NE(probe.commandBufferStart2(), firstStart);
-    EXPECT_EQ(camera.AttachedCommandBuffers(CameraEvent::BeforeForwardOpaque), (std::vector{probe.commandBufferStart2()}));
+    EXPECT_EQ(camera.AttachedCommandBuffers(CameraEvent::BeforeForwardOpaque),
+              (std::vector{probe.commandBufferStart2()}));
     EXPECT_EQ(camera.AttachedCommandBuffers(CameraEvent::AfterImageEffects), (std::vector{probe.commandBufferEnd2()}));
 
     // The plugin events have no native side: drawing runs them as commands that do nothing.
@@ -166,9 +166,8 @@ TEST_F(RenderTimingTest, CreateCmdWithoutAMainCameraWarnsAndAttachesNothing)
 TEST_F(RenderTimingTest, DebugCallbackWritesAnEngineWarning)
 {
     std::vector<Engine::LogType> types;
-    const Engine::ConsoleLog::Handler typeCapture(&types, [&types](const std::string&, const std::string&, Engine::LogType type) {
-        types.push_back(type);
-    });
+    const Engine::ConsoleLog::Handler typeCapture(
+        &types, [&types](const std::string&, const std::string&, Engine::LogType type) { types.push_back(type); });
     Engine::ConsoleLog::MessageLogged() += typeCapture;
     RenderTiming::DebugCallback("query failed");
     RenderTiming::DebugCallback(nullptr);

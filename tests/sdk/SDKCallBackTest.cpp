@@ -36,24 +36,31 @@ TEST_F(SDKCallBackTest, EachPlatformResultWritesItsLines)
         std::vector<std::string> lines;  // info lines, in order
     } rows[] = {
         {"init", R"({"code":1,"msg":"","data":{}})", {"---------------Omnigate initCallBack ---------------------"}},
-        {"login", R"({"code":1,"msg":"","data":{"uid":"7"}})",
+        {"login",
+         R"({"code":1,"msg":"","data":{"uid":"7"}})",
          {"---------------Omnigate loginCallBack ---------------------", "login callback, code = 1"}},
-        {"login", R"({"code":-11609,"msg":"cancel"})",
+        {"login",
+         R"({"code":-11609,"msg":"cancel"})",
          {"---------------Omnigate loginCallBack ---------------------", "login callback, code = -11609",
           "Omnigate login cancel!, call OnOmnigateLoginError"}},
-        {"login", R"({"code":-10105,"msg":"cancel"})",
+        {"login",
+         R"({"code":-10105,"msg":"cancel"})",
          {"---------------Omnigate loginCallBack ---------------------", "login callback, code = -10105",
           "Omnigate login cancel!, call OnOmnigateLoginError"}},
-        {"login", R"({"code":-3,"msg":"no"})",
+        {"login",
+         R"({"code":-3,"msg":"no"})",
          {"---------------Omnigate loginCallBack ---------------------", "login callback, code = -3"}},
         {"logout", R"({"code":1})", {"---------------Omnigate logoutCallBack ---------------------"}},
-        {"payOrderId", R"({"code":1,"data":{"orderId":"A1"}})",
+        {"payOrderId",
+         R"({"code":1,"data":{"orderId":"A1"}})",
          {"---------------Omnigate getOrderIdCallBack ---------------------"}},
-        {"payOrderId", R"({"code":-7,"msg":"busy"})",
+        {"payOrderId",
+         R"({"code":-7,"msg":"busy"})",
          {"---------------Omnigate getOrderIdCallBack ---------------------", "get orderId failed :busy"}},
         {"pay", R"({"code":1})", {"---------------Omnigate payCallBack ---------------------"}},
         {"exit", R"({"code":0})", {"---------------Omnigate exitCallBack ---------------------"}},
-        {"accountInfoJson", R"({"code":1,"data":{"uid":"7"}})",
+        {"accountInfoJson",
+         R"({"code":1,"data":{"uid":"7"}})",
          {"---------------Omnigate accountinfo CallBack ---------------------"}},
         {"hasForum", R"({"code":1})", {}},
     };
@@ -64,7 +71,8 @@ TEST_F(SDKCallBackTest, EachPlatformResultWritesItsLines)
         EXPECT_EQ(InfoLines(), row.lines);
         const std::vector<std::string> warnings = Lines(LogType::Warning);
         ASSERT_EQ(warnings.size(), 1U);
-        const std::string head = std::string("SDKCallBack OnCallBack moduleName:platform, funcName:") + row.function + ", result:";
+        const std::string head =
+            std::string("SDKCallBack OnCallBack moduleName:platform, funcName:") + row.function + ", result:";
         ASSERT_EQ(warnings[0].rfind(head, 0), 0U) << warnings[0];
         EXPECT_EQ(nlohmann::json::parse(warnings[0].substr(head.size())), nlohmann::json::parse(row.result));
     }
@@ -108,12 +116,16 @@ TEST_F(SDKCallBackTest, AResultItCannotReadEndsAsAFailedMessageOfTheBridge)
     const struct {
         std::string result;
         const char* reason;
-    } cases[] = {{"not a document", "parse error"}, {R"({"msg":"no code"})", "code"}, {R"({"code":"1"})", "not an integer"},
-                 {R"({"code":1.5})", "not an integer"}, {R"({"code":4294967297})", "out of range"},
-                 {R"({"code":-2147483649})", "out of range"},
-                 {R"({"code":1,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "nests deeper than 256"},
-                 // The parser's complaint quotes the whole unfinished text: the line shows its start and end.
-                 {R"({"code":1,"data":{"token":"t0k3n","nick":")" + std::string(20000, 'n'), " bytes) ... "}};
+    } cases[] = {
+        {"not a document", "parse error"},
+        {R"({"msg":"no code"})", "code"},
+        {R"({"code":"1"})", "not an integer"},
+        {R"({"code":1.5})", "not an integer"},
+        {R"({"code":4294967297})", "out of range"},
+        {R"({"code":-2147483649})", "out of range"},
+        {R"({"code":1,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "nests deeper than 256"},
+        // The parser's complaint quotes the whole unfinished text: the line shows its start and end.
+        {R"({"code":1,"data":{"token":"t0k3n","nick":")" + std::string(20000, 'n'), " bytes) ... "}};
     for (const auto& item : cases) {
         SCOPED_TRACE(item.result.substr(0, 40));
         m_lines.clear();
@@ -168,9 +180,10 @@ TEST_F(SDKCallBackTest, CredentialsInAMessageThatIsNotJsonStayOutOfTheFailureLin
         std::string(20000, 'n');
     const std::string deepResult = R"({"modulename":"platform","methodname":"login","token":"t0k3n","result":)" +
                                    std::string(100000, '[') + std::string(100000, ']') + "}";
-    for (const std::string& raw : {std::string(R"({"modulename":"platform","methodname":"login","result":"{\"token\":\"t0k3n\"}")"),
-                                   std::string(R"({"modulename":"platform","methodname":"login","password": "t0k3n")"),
-                                   std::string(R"(session=t0k3n; uid=7)"), longText, cutLogin, deepResult}) {
+    for (const std::string& raw :
+         {std::string(R"({"modulename":"platform","methodname":"login","result":"{\"token\":\"t0k3n\"}")"),
+          std::string(R"({"modulename":"platform","methodname":"login","password": "t0k3n")"),
+          std::string(R"(session=t0k3n; uid=7)"), longText, cutLogin, deepResult}) {
         SCOPED_TRACE(raw.substr(0, 60));
         m_lines.clear();
         OmnigateV4::AndroidCallOmnigate::getInstance().CallBack(raw);

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostProxy.h"
 #include "engine/host/HostSettings.h"
@@ -124,9 +124,8 @@ protected:
 
     fs::path m_dir;
     std::vector<std::string> m_lines;
-    ConsoleLog::Handler m_capture{this, [this](const std::string& text, const std::string&, Engine::LogType) {
-                                      m_lines.push_back(text);
-                                  }};
+    ConsoleLog::Handler m_capture{
+        this, [this](const std::string& text, const std::string&, Engine::LogType) { m_lines.push_back(text); }};
 };
 
 TEST_F(TarnDeepGateWayTest, CreationRegistersWithTheToolAndSurvivesSceneLoads)
@@ -360,8 +359,9 @@ TEST_F(TarnDeepGateWayTest, AHostWithoutTheToolLeavesTheGatewayRunning)
     TarnDeepGateWay& gate = CreateGateway();
     EXPECT_EQ(TarnDeepGateWay::_tarnDeepGateWay(), &gate);
     EXPECT_EQ(HostSide::Instance().TestTool().ListenerRegistrations(), 0);
-    EXPECT_GE(std::count_if(m_lines.begin(), m_lines.end(),
-                            [](const std::string& line) { return line.find("pelago.host.DeviceTestTool") != std::string::npos; }),
+    EXPECT_GE(std::count_if(
+                  m_lines.begin(), m_lines.end(),
+                  [](const std::string& line) { return line.find("pelago.host.DeviceTestTool") != std::string::npos; }),
               1)
         << "the failed host calls are reported";
     PlayerLoop::Instance().RunFrames(2);

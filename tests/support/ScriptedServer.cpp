@@ -1,11 +1,11 @@
 #include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <sys/socket.h>
 
 #include <algorithm>
+
+#include <httplib.h>
+#include <sys/socket.h>
 
 #include "tests/support/TestCa.h"
 
@@ -26,7 +26,10 @@ ScriptedServer::ScriptedServer(const TestCa& ca)
     Start();
 }
 
-ScriptedServer::~ScriptedServer() { Stop(); }
+ScriptedServer::~ScriptedServer()
+{
+    Stop();
+}
 
 void ScriptedServer::Start()
 {
@@ -186,16 +189,17 @@ void ScriptedServer::Serve(const std::string& path, const void* /*request*/, voi
     auto body = std::make_shared<std::string>(reply.body);
     if (reply.chunked) {
         std::size_t chunkSize = std::max<std::size_t>(reply.chunkSize, 1);
-        response.set_chunked_content_provider(reply.contentType, [body, chunkSize](std::size_t offset, httplib::DataSink& sink) {
-            if (offset < body->size()) {
-                std::size_t length = std::min(chunkSize, body->size() - offset);
-                sink.write(body->data() + offset, length);
-            }
-            if (offset + chunkSize >= body->size()) {
-                sink.done();
-            }
-            return true;
-        });
+        response.set_chunked_content_provider(reply.contentType,
+                                              [body, chunkSize](std::size_t offset, httplib::DataSink& sink) {
+                                                  if (offset < body->size()) {
+                                                      std::size_t length = std::min(chunkSize, body->size() - offset);
+                                                      sink.write(body->data() + offset, length);
+                                                  }
+                                                  if (offset + chunkSize >= body->size()) {
+                                                      sink.done();
+                                                  }
+                                                  return true;
+                                              });
         return;
     }
     if (!reply.stallAfter && !reply.dropAfter && !reply.announcedLength) {

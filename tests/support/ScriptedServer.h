@@ -51,15 +51,52 @@ struct ScriptedReply {
     // Announce this Content-Length instead of the body's size; the whole body is still sent.
     std::optional<std::size_t> announcedLength;
 
-    ScriptedReply& WithStatus(int value) { status = value; return *this; }
-    ScriptedReply& WithContentType(std::string value) { contentType = std::move(value); return *this; }
-    ScriptedReply& WithHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); return *this; }
-    ScriptedReply& WithDelay(std::chrono::milliseconds value) { delay = value; return *this; }
-    ScriptedReply& Stall() { stall = true; return *this; }
-    ScriptedReply& Chunked(std::size_t size) { chunked = true; chunkSize = size; return *this; }
-    ScriptedReply& StallAfter(std::size_t bytes) { stallAfter = bytes; return *this; }
-    ScriptedReply& DropAfter(std::size_t bytes) { dropAfter = bytes; return *this; }
-    ScriptedReply& AnnounceLength(std::size_t bytes) { announcedLength = bytes; return *this; }
+    ScriptedReply& WithStatus(int value)
+    {
+        status = value;
+        return *this;
+    }
+    ScriptedReply& WithContentType(std::string value)
+    {
+        contentType = std::move(value);
+        return *this;
+    }
+    ScriptedReply& WithHeader(std::string name, std::string value)
+    {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    ScriptedReply& WithDelay(std::chrono::milliseconds value)
+    {
+        delay = value;
+        return *this;
+    }
+    ScriptedReply& Stall()
+    {
+        stall = true;
+        return *this;
+    }
+    ScriptedReply& Chunked(std::size_t size)
+    {
+        chunked = true;
+        chunkSize = size;
+        return *this;
+    }
+    ScriptedReply& StallAfter(std::size_t bytes)
+    {
+        stallAfter = bytes;
+        return *this;
+    }
+    ScriptedReply& DropAfter(std::size_t bytes)
+    {
+        dropAfter = bytes;
+        return *this;
+    }
+    ScriptedReply& AnnounceLength(std::size_t bytes)
+    {
+        announcedLength = bytes;
+        return *this;
+    }
 };
 
 inline ScriptedReply Reply(std::string body = {})

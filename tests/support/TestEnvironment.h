@@ -1,12 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <stdlib.h>
+#include <time.h>
 
 // Shared test fixtures: the time zone a test runs in, and a private folder removed afterwards.
 namespace TestSupport {

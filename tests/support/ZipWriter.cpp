@@ -1,14 +1,15 @@
 #include "tests/support/ZipWriter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-#include <zip.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <zip.h>
 
 namespace TestSupport {
 
@@ -37,8 +38,8 @@ bool HasSignature(const std::vector<std::uint8_t>& bytes, std::size_t at, std::u
 }
 
 // Patches every header of the given kind whose name matches; returns how many were patched.
-int PatchHeaders(std::vector<std::uint8_t>& bytes, const std::string& name, std::uint32_t size,
-                 std::uint32_t signature, std::size_t nameLengthAt, std::size_t nameAt, std::size_t sizeAt)
+int PatchHeaders(std::vector<std::uint8_t>& bytes, const std::string& name, std::uint32_t size, std::uint32_t signature,
+                 std::size_t nameLengthAt, std::size_t nameAt, std::size_t sizeAt)
 {
     int patched = 0;
     for (std::size_t at = 0; at + nameAt <= bytes.size(); ++at) {

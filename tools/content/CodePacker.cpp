@@ -50,7 +50,8 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
                                 "; write the packed files to another folder");
         }
         const std::string name = CLRText::LowerAscii(input.filename().string());
-        if (const std::string refused = WhyNameRefused(name); !refused.empty() || name.ends_with(CLRCodeSignature::kSignatureSuffix)) {
+        if (const std::string refused = WhyNameRefused(name);
+            !refused.empty() || name.ends_with(CLRCodeSignature::kSignatureSuffix)) {
             return Result::Fail("refused the input name \"" + name + "\": " +
                                 (refused.empty() ? std::string("it would be taken for a signature") : refused));
         }
@@ -87,8 +88,8 @@ Result PackCode(const PackCodeOptions& options, std::vector<std::string>* writte
         if (!plain) {
             return abandon(why);
         }
-        std::optional<std::vector<std::uint8_t>> cipher = AESHelper::Encrypt(
-            std::span<const std::uint8_t>(*plain), options.keyText, options.ivText);
+        std::optional<std::vector<std::uint8_t>> cipher =
+            AESHelper::Encrypt(std::span<const std::uint8_t>(*plain), options.keyText, options.ivText);
         if (!cipher) {
             return abandon("cannot encrypt " + options.inputs[index].string());
         }

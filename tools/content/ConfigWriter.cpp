@@ -51,10 +51,9 @@ Result CheckLine(const std::string& line)
 
 const std::vector<std::string>& ConfigTextKeys()
 {
-    static const std::vector<std::string> keys{"AppRange",     "APPDownloadUrl", "OverrideOpGameId", "LuaVersion",
-                                               "LuaMD5",       "ABVersion",      "ABMD5",            "AudioVersion",
-                                               "AudioMD5",     "TableVersion",   "TableMD5",         "GetServerListUrl",
-                                               "GetNoticeUrl"};
+    static const std::vector<std::string> keys{
+        "AppRange",     "APPDownloadUrl", "OverrideOpGameId", "LuaVersion", "LuaMD5",           "ABVersion",   "ABMD5",
+        "AudioVersion", "AudioMD5",       "TableVersion",     "TableMD5",   "GetServerListUrl", "GetNoticeUrl"};
     return keys;
 }
 
@@ -64,7 +63,8 @@ Result ConfigDocumentPath(const ConfigOptions& options, fs::path& path)
         {"--opgameid", &options.opGameId}, {"--opid", &options.opId}, {"--version", &options.version}};
     for (const auto& [option, value] : segments) {
         if (!IsPlainSegment(*value)) {
-            return Result::Fail(std::string(option) + " \"" + *value + "\" must be one folder name (no \"/\", no \"..\")");
+            return Result::Fail(std::string(option) + " \"" + *value +
+                                "\" must be one folder name (no \"/\", no \"..\")");
         }
     }
     // The launcher asks for "version_" + CSVersion below the kind folder, a folder publish makes.

@@ -1,6 +1,5 @@
 #include "tools/content/FileIo.h"
 
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>

@@ -15,7 +15,8 @@ Result ParseJsonText(std::string_view text, const std::string& what, nlohmann::j
     } catch (const nlohmann::json::exception& error) {
         // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." without its tag.
         std::string reason = error.what();
-        if (const std::size_t tagEnd = reason.find("] "); reason.starts_with("[json.exception") && tagEnd != std::string::npos) {
+        if (const std::size_t tagEnd = reason.find("] ");
+            reason.starts_with("[json.exception") && tagEnd != std::string::npos) {
             reason.erase(0, tagEnd + 2);
         }
         return Result::Fail(what + " is not valid JSON: " + reason);

@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ExistsRefusal(const fs::path& path) { return path.string() + " exists; pass --force to replace it"; }
+std::string ExistsRefusal(const fs::path& path)
+{
+    return path.string() + " exists; pass --force to replace it";
+}
 
 // A key file someone made while the keys were generated is refused the same way as one that was there.
 std::string Refusal(const fs::path& path, const std::string& why, bool force)

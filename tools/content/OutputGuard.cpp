@@ -1,9 +1,9 @@
 #include "tools/content/OutputGuard.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace PelagoContent {
 

@@ -137,7 +137,8 @@ Result BuildPackage(const PackageOptions& options)
     }
     ZipBuilder zip;
     std::set<std::string> names;
-    if (Result added = AddFolder(zip, names, options.assets, std::string(Engine::ApplicationPackage::kContentFolder), true);
+    if (Result added =
+            AddFolder(zip, names, options.assets, std::string(Engine::ApplicationPackage::kContentFolder), true);
         !added.Ok()) {
         return added;
     }

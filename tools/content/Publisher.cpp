@@ -156,7 +156,10 @@ Result Install(StagingFolder& staging, const fs::path& folder)
 
 }  // namespace
 
-bool IsHotUpdateKind(const std::string& kind) { return kind == "Kodex"; }
+bool IsHotUpdateKind(const std::string& kind)
+{
+    return kind == "Kodex";
+}
 
 Result Publish(const PublishOptions& options, PublishReport* report)
 {
@@ -173,8 +176,8 @@ Result Publish(const PublishOptions& options, PublishReport* report)
 
     const fs::path kindDir = options.cdn / options.kind;
     out.leftovers = StagingFolder::RemoveAbandoned(kindDir);
-    out.baseVersion = options.baseVersion ? options.baseVersion
-                                          : VersionFolders::HighestBelow(kindDir, options.version);
+    out.baseVersion =
+        options.baseVersion ? options.baseVersion : VersionFolders::HighestBelow(kindDir, options.version);
     CLRAssetDictionary previous;
     if (out.baseVersion) {
         const fs::path manifest = VersionFolders::ManifestOf(kindDir, *out.baseVersion);
@@ -275,7 +278,7 @@ Result Publish(const PublishOptions& options, PublishReport* report)
     }
     std::string why;
     if (!CSLib::Utility::AtomicFile::Write(staging.Path() / CLRManifest::DEFAULT_NAME, manifestText, why,
-                                             OutputWrite(0644))) {
+                                           OutputWrite(0644))) {
         return abandon(Result::Fail(why));
     }
     if (Result installed = Install(staging, folder); !installed.Ok()) {

@@ -1,14 +1,14 @@
 #include "tools/content/StagingFolder.h"
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <system_error>
 
 #include "cslib/utility/AtomicFile.h"
 #include "tools/content/FileIo.h"
@@ -37,7 +37,8 @@ int LockFolder(const fs::path& path, bool& busy)
         return -1;
     }
     // The name must still lead to the folder locked: it may have been removed or replaced meanwhile.
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
         opened.st_ino != named.st_ino) {
         busy = true;
@@ -67,8 +68,7 @@ bool IsAbandonedEarlierForm(const std::string& name)
         }
         const std::string rest = name.substr(at + marker.size());
         const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.find_first_not_of("0123456789") != dash) {
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
             continue;
         }
         const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);

@@ -1,9 +1,9 @@
 #include "tools/content/ZipBuilder.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include <zip.h>
 
 #include "cslib/utility/AtomicFile.h"
 #include "tools/content/FileIo.h"
@@ -63,9 +63,8 @@ Result ZipBuilder::WriteTo(const fs::path& path) const
         return Result::Fail(std::move(text));
     };
     for (const Entry& entry : m_entries) {
-        zip_source_t* source = entry.path.empty()
-                                   ? zip_source_buffer(archive, entry.text.data(), entry.text.size(), 0)
-                                   : zip_source_file(archive, entry.path.c_str(), 0, -1);
+        zip_source_t* source = entry.path.empty() ? zip_source_buffer(archive, entry.text.data(), entry.text.size(), 0)
+                                                  : zip_source_file(archive, entry.path.c_str(), 0, -1);
         if (source == nullptr) {
             return abandon("cannot add " + entry.name + ": " + ZipError(archive));
         }

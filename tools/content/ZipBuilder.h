@@ -29,7 +29,7 @@ public:
 private:
     struct Entry {
         std::string name;
-        std::string text;             // used when path is empty
+        std::string text;  // used when path is empty
         std::filesystem::path path;
     };
 

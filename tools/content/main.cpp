@@ -1,7 +1,5 @@
 // pelago-content: publishes content for the launcher and builds application packages. Options
 // are parsed here; every step is a function of the pelago_content library.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include "launcher/crypto/AESHelper.h"
 #include "tools/content/BundleBuilder.h"
@@ -73,8 +72,7 @@ std::optional<int> RefuseUnknownSubcommand(const CLI::App& app, int argc, char**
             return std::nullopt;
         }
     }
-    std::cerr << "pelago-content: error: unknown subcommand \"" << first << "\"; the subcommands are " << names
-              << "\n";
+    std::cerr << "pelago-content: error: unknown subcommand \"" << first << "\"; the subcommands are " << names << "\n";
     return static_cast<int>(CLI::ExitCodes::ExtrasError);
 }
 
@@ -83,29 +81,34 @@ std::optional<int> RefuseUnknownSubcommand(const CLI::App& app, int argc, char**
 int main(int argc, char** argv)
 {
     InstallToolLog();
-    CLI::App app{"pelago-content: publishes the launcher's content and builds application packages",
-                 "pelago-content"};
+    CLI::App app{"pelago-content: publishes the launcher's content and builds application packages", "pelago-content"};
     app.require_subcommand(1);
 
     std::string privateKey, publicKey;
     bool force = false;
     CLI::App* keygen = app.add_subcommand("keygen", "Make an Ed25519 key pair for signing hot-update code");
     keygen->add_option("--out-private", privateKey, "Private key file (PEM, created 0600)")->required();
-    keygen->add_option("--out-public", publicKey, "Public key text file (the codeSigningPublicKey build setting)")->required();
+    keygen->add_option("--out-public", publicKey, "Public key text file (the codeSigningPublicKey build setting)")
+        ->required();
     keygen->add_flag("--force", force, "Replace existing key files");
 
     PackCodeOptions pack{std::string(AESHelper::DefaultKey()), std::string(AESHelper::DefaultIv()), {}, {}, {}};
     CLI::App* packCode = app.add_subcommand("pack-code", "Encrypt and sign hot-update files");
-    packCode->add_option("--key-text", pack.keyText, "Cipher key text (the PublicKey build setting)")->capture_default_str();
+    packCode->add_option("--key-text", pack.keyText, "Cipher key text (the PublicKey build setting)")
+        ->capture_default_str();
     packCode->add_option("--iv-text", pack.ivText, "Cipher IV text (the Iv build setting)")->capture_default_str();
     packCode->add_option("--signing-key", pack.signingKeyFile, "Private key file made by keygen")->required();
-    packCode->add_option("--out", pack.outDir, "Folder that receives <lower-case name> and <lower-case name>.sig (not the folder of an input)")->required();
+    packCode
+        ->add_option("--out", pack.outDir,
+                     "Folder that receives <lower-case name> and <lower-case name>.sig (not the folder of an input)")
+        ->required();
     packCode->add_option("INPUT", pack.inputs, "Files to pack")->required();
 
     BundleOptions bundle;
     CLI::App* bundleCommand = app.add_subcommand("bundle", "Build an asset bundle from a folder");
     bundleCommand->add_option("--out", bundle.out, "Bundle file, e.g. main.dat (outside DIR)")->required();
-    bundleCommand->add_option("--scene", bundle.scenes, "Scene path in the folder; the first is the main scene (default: every scene document)");
+    bundleCommand->add_option("--scene", bundle.scenes,
+                              "Scene path in the folder; the first is the main scene (default: every scene document)");
     bundleCommand->add_option("--name", bundle.name, "Bundle name (default: the file name without extension)");
     bundleCommand->add_option("DIR", bundle.folder, "Folder of scenes, templates, texts and sprites")->required();
 
@@ -113,12 +116,15 @@ int main(int argc, char** argv)
     std::string baseVersion;
     CLI::App* publishCommand = app.add_subcommand("publish", "Publish a version of a content kind into a CDN folder");
     publishCommand->add_option("--kind", publish.kind, "Content kind folder, e.g. Kodex")->required();
-    publishCommand->add_option("--version", publish.version, "Version published, a whole number (folder version_<V>)")->required();
+    publishCommand->add_option("--version", publish.version, "Version published, a whole number (folder version_<V>)")
+        ->required();
     publishCommand->add_option("--source", publish.source, "Folder holding every file of this version")->required();
     publishCommand->add_option("--cdn", publish.cdn, "CDN root folder (not inside --source)")->required();
-    publishCommand->add_option("--base-version", baseVersion, "Version to compare with (default: the highest one below)");
-    publishCommand->add_flag("--force", publish.force,
-                             "Replace an existing version folder of other content, or publish below the highest version");
+    publishCommand->add_option("--base-version", baseVersion,
+                               "Version to compare with (default: the highest one below)");
+    publishCommand->add_flag(
+        "--force", publish.force,
+        "Replace an existing version folder of other content, or publish below the highest version");
 
     ConfigOptions config;
     std::string extra;
@@ -129,9 +135,16 @@ int main(int argc, char** argv)
     configCommand->add_option("--opid", config.opId, "Operator id")->required();
     configCommand->add_option("--version", config.version, "Game version X.Y.Z")->required();
     configCommand->add_option("--suffix", config.suffix, "Configuration suffix (config<S>.json)");
-    configCommand->add_option("--cs-version", config.csVersion, "Version of the hot-update code (its version folder), a whole number")->required();
-    configCommand->add_option("--cs-md5", config.csMd5, "MD5 of that version's ResourceManifest_hash.txt (32 hex digits)")->required();
-    configCommand->add_option("--line", config.lines, "Download-line root (host and path); give one or two")->required()->expected(1, 2);
+    configCommand
+        ->add_option("--cs-version", config.csVersion,
+                     "Version of the hot-update code (its version folder), a whole number")
+        ->required();
+    configCommand
+        ->add_option("--cs-md5", config.csMd5, "MD5 of that version's ResourceManifest_hash.txt (32 hex digits)")
+        ->required();
+    configCommand->add_option("--line", config.lines, "Download-line root (host and path); give one or two")
+        ->required()
+        ->expected(1, 2);
     configCommand->add_option("--extra", extra, "The \"Extra\" JSON object");
     configCommand->add_option("--field", fields, "Another text key: KEY=VALUE (e.g. GetServerListUrl=https://...)");
     configCommand->add_flag("--review-mode", config.reviewMode, "Set IsReviewMode");
@@ -143,12 +156,14 @@ int main(int argc, char** argv)
     packageCommand->add_option("--out", package.out, "Package file (outside the folders it packs)")->required();
     packageCommand->add_option("--app-id", package.appId, "Application identifier")->required();
     packageCommand->add_option("--version", package.version, "Version text, e.g. 1.0.0+1")->required();
-    packageCommand->add_option("--build-settings", package.buildSettings,
-                               "Build settings: a JSON object inline (text starting with '{') or a file holding one")
+    packageCommand
+        ->add_option("--build-settings", package.buildSettings,
+                     "Build settings: a JSON object inline (text starting with '{') or a file holding one")
         ->required()
         ->type_name("FILE|JSON");
-    packageCommand->add_option("--assets", package.assets,
-                               "Content root folder (assets/): AppConfig.txt, op_game_id.txt, op_id.txt, game_ver.txt, ...")
+    packageCommand
+        ->add_option("--assets", package.assets,
+                     "Content root folder (assets/): AppConfig.txt, op_game_id.txt, op_id.txt, game_ver.txt, ...")
         ->required();
     packageCommand->add_option("--resources", resources, "Built-in resources folder (resources/)");
     packageCommand->add_option("--scenes", scenes, "Scene folder with start.json (scenes/)");

@@ -21,13 +21,15 @@ using Engine::UI::UiRect;
 
 namespace {
 
-UiRect* RectOf(SceneObject* object) {
+UiRect* RectOf(SceneObject* object)
+{
     return object != nullptr ? dynamic_cast<UiRect*>(&object->GetTransform()) : nullptr;
 }
 
 }  // namespace
 
-CLoopScrollRect::CLoopScrollRect() {
+CLoopScrollRect::CLoopScrollRect()
+{
     // The list takes no part in its parent's layout except for a flexible width it may be given.
 }
 
@@ -42,11 +44,14 @@ CLoopScrollRect::CLoopScrollRect(const CLoopScrollRect& other)
       m_IsVerticalScrollbarRect(other.m_IsVerticalScrollbarRect),
       m_IsHorizontalScrollbarRect(other.m_IsHorizontalScrollbarRect),
       directionSign(other.directionSign),
-      m_flexibleWidth(other.m_flexibleWidth) {}
+      m_flexibleWidth(other.m_flexibleWidth)
+{
+}
 
 CLoopScrollRect::~CLoopScrollRect() = default;
 
-void CLoopScrollRect::RemapReferences(const Engine::CloneMap& map) {
+void CLoopScrollRect::RemapReferences(const Engine::CloneMap& map)
+{
     StandardScrollView::RemapReferences(map);
     map.Remap(itemTemplate);
     for (Engine::ObjectRef<SceneObject>& entry : itemTemplates) {
@@ -56,7 +61,8 @@ void CLoopScrollRect::RemapReferences(const Engine::CloneMap& map) {
 
 // ---- layout values ----
 
-float CLoopScrollRect::contentSpacing() {
+float CLoopScrollRect::contentSpacing()
+{
     if (m_ContentSpacing >= 0.0f) {
         return m_ContentSpacing;
     }
@@ -73,7 +79,8 @@ float CLoopScrollRect::contentSpacing() {
     return m_ContentSpacing;
 }
 
-int CLoopScrollRect::contentPadding() {
+int CLoopScrollRect::contentPadding()
+{
     if (m_ContentPadding >= 0) {
         return m_ContentPadding;
     }
@@ -86,7 +93,8 @@ int CLoopScrollRect::contentPadding() {
     return m_ContentPadding;
 }
 
-int CLoopScrollRect::contentConstraintCount() {
+int CLoopScrollRect::contentConstraintCount()
+{
     if (m_ContentConstraintCount > 0) {
         return m_ContentConstraintCount;
     }
@@ -102,7 +110,8 @@ int CLoopScrollRect::contentConstraintCount() {
 
 // ---- pool and items ----
 
-void CLoopScrollRect::Init() {
+void CLoopScrollRect::Init()
+{
     UiRect* content = Content();
     if (_rootCache.Get() == nullptr && content != nullptr) {
         SceneObject* holder = content->Owner().Parent();
@@ -122,11 +131,13 @@ void CLoopScrollRect::Init() {
     m_FocusTo = -1;
 }
 
-void CLoopScrollRect::Start() {
+void CLoopScrollRect::Start()
+{
     Init();
 }
 
-std::pair<int, SceneObject*> CLoopScrollRect::GetItemTemplate(const std::optional<std::string>& name) const {
+std::pair<int, SceneObject*> CLoopScrollRect::GetItemTemplate(const std::optional<std::string>& name) const
+{
     if (name) {
         for (std::size_t i = 0; i < itemTemplates.size(); ++i) {
             SceneObject* candidate = itemTemplates[i].Get();
@@ -138,7 +149,8 @@ std::pair<int, SceneObject*> CLoopScrollRect::GetItemTemplate(const std::optiona
     return {0, itemTemplate.Get()};
 }
 
-std::optional<std::string> CLoopScrollRect::SelectTemplateName(int index) {
+std::optional<std::string> CLoopScrollRect::SelectTemplateName(int index)
+{
     if (!itemSelectCallback) {
         return std::nullopt;
     }
@@ -149,13 +161,15 @@ std::optional<std::string> CLoopScrollRect::SelectTemplateName(int index) {
     return name;
 }
 
-void CLoopScrollRect::MarkContentLayout() {
+void CLoopScrollRect::MarkContentLayout()
+{
     if (UiRect* content = Content()) {
         Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(*content);
     }
 }
 
-UiRect* CLoopScrollRect::InstantiateNextItem(int index) {
+UiRect* CLoopScrollRect::InstantiateNextItem(int index)
+{
     if (_rootCache.Get() == nullptr) {
         Init();
     }
@@ -200,7 +214,8 @@ UiRect* CLoopScrollRect::InstantiateNextItem(int index) {
     return RectOf(item);
 }
 
-void CLoopScrollRect::InvokeItemUpdate(SceneObject& item, int index) {
+void CLoopScrollRect::InvokeItemUpdate(SceneObject& item, int index)
+{
     if (!itemUpdateCallback) {
         return;
     }
@@ -209,11 +224,13 @@ void CLoopScrollRect::InvokeItemUpdate(SceneObject& item, int index) {
     --m_callbackDepth;
 }
 
-void CLoopScrollRect::RefreshItem(SceneObject& item, int index) {
+void CLoopScrollRect::RefreshItem(SceneObject& item, int index)
+{
     InvokeItemUpdate(item, index);
 }
 
-void CLoopScrollRect::RecycleItem(SceneObject& item) {
+void CLoopScrollRect::RecycleItem(SceneObject& item)
+{
     if (_rootCache.Get() == nullptr) {
         Init();
     }
@@ -231,7 +248,8 @@ void CLoopScrollRect::RecycleItem(SceneObject& item) {
     --m_callbackDepth;
 }
 
-void CLoopScrollRect::RecycleAllChildren() {
+void CLoopScrollRect::RecycleAllChildren()
+{
     UiRect* content = Content();
     if (content == nullptr) {
         return;
@@ -248,7 +266,8 @@ void CLoopScrollRect::RecycleAllChildren() {
     }
 }
 
-UiRect* CLoopScrollRect::SampleItem() const {
+UiRect* CLoopScrollRect::SampleItem() const
+{
     UiRect* content = Content();
     if (content != nullptr && content->Owner().ChildCount() > 0) {
         return RectOf(content->Owner().Child(0));
@@ -256,7 +275,8 @@ UiRect* CLoopScrollRect::SampleItem() const {
     return RectOf(itemTemplate.Get());
 }
 
-float CLoopScrollRect::MeasuredSize(UiRect* item) {
+float CLoopScrollRect::MeasuredSize(UiRect* item)
+{
     const float size = GetSize(item);
     if (!std::isfinite(size)) {
         ConsoleLog::Error("CLoopScrollRect: item length {0} is not a number; counted as 0", size);
@@ -265,7 +285,8 @@ float CLoopScrollRect::MeasuredSize(UiRect* item) {
     return size;
 }
 
-bool CLoopScrollRect::InCallback(const char* operation) const {
+bool CLoopScrollRect::InCallback(const char* operation) const
+{
     if (m_callbackDepth > 0) {
         ConsoleLog::Error("CLoopScrollRect: {0} refused inside an item callback of the same list", operation);
         return true;
@@ -275,17 +296,20 @@ bool CLoopScrollRect::InCallback(const char* operation) const {
 
 // ---- lines ----
 
-bool CLoopScrollRect::IsMoving() const {
+bool CLoopScrollRect::IsMoving() const
+{
     return m_dragging || !Engine::UI::ScrollMechanics::Approximately(m_velocity, glm::vec2(0.0f));
 }
 
-bool CLoopScrollRect::IsScrollbarHeld() const {
+bool CLoopScrollRect::IsScrollbarHeld() const
+{
     Engine::UI::StandardScrollbar* bar = VerticalScrollbar();
     Engine::UI::UiEventSystem* events = Engine::UI::UiEventSystem::Current();
     return bar != nullptr && events != nullptr && events->SelectedObject() == &bar->Owner();
 }
 
-void CLoopScrollRect::ShiftContent(float move) {
+void CLoopScrollRect::ShiftContent(float move)
+{
     UiRect* content = Content();
     if (content == nullptr) {
         return;
@@ -296,14 +320,14 @@ void CLoopScrollRect::ShiftContent(float move) {
     m_contentStartPosition += shift;
 }
 
-float CLoopScrollRect::NewItemAtEnd() {
+float CLoopScrollRect::NewItemAtEnd()
+{
     UiRect* content = Content();
     if ((totalCount >= 0 && itemTypeEnd >= totalCount) || content == nullptr) {
         return 0.0f;
     }
     const int perLine = contentConstraintCount();
-    const int count =
-        perLine - static_cast<int>(content->Owner().ChildCount() % static_cast<std::size_t>(perLine));
+    const int count = perLine - static_cast<int>(content->Owner().ChildCount() % static_cast<std::size_t>(perLine));
     float size = 0.0f;
     for (int i = 0; i < count; ++i) {
         UiRect* item = InstantiateNextItem(itemTypeEnd);
@@ -323,7 +347,8 @@ float CLoopScrollRect::NewItemAtEnd() {
     return size;
 }
 
-float CLoopScrollRect::NewItemAtStart() {
+float CLoopScrollRect::NewItemAtStart()
+{
     UiRect* content = Content();
     const int perLine = contentConstraintCount();
     if ((totalCount >= 0 && itemTypeStart - perLine < 0) || content == nullptr) {
@@ -346,7 +371,8 @@ float CLoopScrollRect::NewItemAtStart() {
     return size;
 }
 
-float CLoopScrollRect::DeleteItemAtEnd() {
+float CLoopScrollRect::DeleteItemAtEnd()
+{
     UiRect* content = Content();
     const int perLine = contentConstraintCount();
     const bool bounded = totalCount >= 0;
@@ -376,7 +402,8 @@ float CLoopScrollRect::DeleteItemAtEnd() {
     return size;
 }
 
-float CLoopScrollRect::DeleteItemAtStart() {
+float CLoopScrollRect::DeleteItemAtStart()
+{
     UiRect* content = Content();
     const int perLine = contentConstraintCount();
     const bool bounded = totalCount >= 0;
@@ -403,12 +430,13 @@ float CLoopScrollRect::DeleteItemAtStart() {
     return size;
 }
 
-bool CLoopScrollRect::UpdateItems(const Engine::Bounds& /*viewBounds*/,
-                                  const Engine::Bounds& /*contentBounds*/) {
+bool CLoopScrollRect::UpdateItems(const Engine::Bounds& /*viewBounds*/, const Engine::Bounds& /*contentBounds*/)
+{
     return false;
 }
 
-bool CLoopScrollRect::UpdateItemsAlong(const AxisEdges& edges) {
+bool CLoopScrollRect::UpdateItemsAlong(const AxisEdges& edges)
+{
     // Each pass handles at most one line per side; the content box is not measured again inside
     // the loop: the running totals stand for how far each content edge has moved.
     float addedEnd = 0.0f;
@@ -446,8 +474,7 @@ bool CLoopScrollRect::UpdateItemsAlong(const AxisEdges& edges) {
             return changed;
         }
     }
-    ConsoleLog::Error("CLoopScrollRect: stopped after {0} lines in one update; are the items' lengths 0?",
-                      kMaxPasses);
+    ConsoleLog::Error("CLoopScrollRect: stopped after {0} lines in one update; are the items' lengths 0?", kMaxPasses);
     return changed;
 }
 

@@ -13,13 +13,15 @@ using Engine::UI::UiRect;
 namespace {
 
 // An entry index a bounded list can show items from: 0 .. totalCount (the end means no items).
-int WithinList(int index, int totalCount) {
+int WithinList(int index, int totalCount)
+{
     return totalCount >= 0 ? std::clamp(index, 0, totalCount) : index;
 }
 
 }  // namespace
 
-void CLoopScrollRect::RefillCells(int offset, int viewprotSize) {
+void CLoopScrollRect::RefillCells(int offset, int viewprotSize)
+{
     if (itemTemplate.Get() == nullptr || InCallback("RefillCells")) {
         return;
     }
@@ -36,8 +38,7 @@ void CLoopScrollRect::RefillCells(int offset, int viewprotSize) {
     RecycleAllChildren();
 
     UiRect* view = ViewRect();
-    const float viewLength =
-        view == nullptr ? 0.0f : (directionSign == -1 ? view->RectHeight() : view->RectWidth());
+    const float viewLength = view == nullptr ? 0.0f : (directionSign == -1 ? view->RectHeight() : view->RectWidth());
     const float length = viewprotSize > 0 ? static_cast<float>(viewprotSize) : viewLength;
     float sum = 0.0f;
     while (sum < length) {
@@ -59,7 +60,8 @@ void CLoopScrollRect::RefillCells(int offset, int viewprotSize) {
     }
 }
 
-void CLoopScrollRect::RefillCellsFromEnd(int offset) {
+void CLoopScrollRect::RefillCellsFromEnd(int offset)
+{
     if (itemTemplate.Get() == nullptr || InCallback("RefillCellsFromEnd")) {
         return;
     }
@@ -73,8 +75,7 @@ void CLoopScrollRect::RefillCellsFromEnd(int offset) {
     RecycleAllChildren();
 
     UiRect* view = ViewRect();
-    const float length =
-        view == nullptr ? 0.0f : (directionSign == -1 ? view->RectHeight() : view->RectWidth());
+    const float length = view == nullptr ? 0.0f : (directionSign == -1 ? view->RectHeight() : view->RectWidth());
     float sum = 0.0f;
     while (sum < length) {
         const float size = reverseDirection ? NewItemAtEnd() : NewItemAtStart();
@@ -100,7 +101,8 @@ void CLoopScrollRect::RefillCellsFromEnd(int offset) {
     }
 }
 
-void CLoopScrollRect::RefreshCells(int index, int endIndex) {
+void CLoopScrollRect::RefreshCells(int index, int endIndex)
+{
     UiRect* content = Content();
     if (!IsActiveAndEnabled() || content == nullptr || InCallback("RefreshCells")) {
         return;
@@ -136,7 +138,8 @@ void CLoopScrollRect::RefreshCells(int index, int endIndex) {
     }
 }
 
-void CLoopScrollRect::RefreshCellsAtStart() {
+void CLoopScrollRect::RefreshCellsAtStart()
+{
     UiRect* content = Content();
     if (content == nullptr || InCallback("RefreshCellsAtStart")) {
         return;
@@ -155,7 +158,8 @@ void CLoopScrollRect::RefreshCellsAtStart() {
     }
 }
 
-void CLoopScrollRect::RefreshCount(int count, bool toEnd, bool conType) {
+void CLoopScrollRect::RefreshCount(int count, bool toEnd, bool conType)
+{
     if (InCallback("RefreshCount")) {
         return;
     }
@@ -191,7 +195,8 @@ void CLoopScrollRect::RefreshCount(int count, bool toEnd, bool conType) {
     RefreshCellsAtStart();
 }
 
-void CLoopScrollRect::ClearCells() {
+void CLoopScrollRect::ClearCells()
+{
     if (InCallback("ClearCells")) {
         return;
     }

@@ -14,19 +14,19 @@ namespace UDLib::UI {
 using Engine::ConsoleLog;
 using Engine::UI::UiRect;
 
-Engine::Bounds CLoopScrollRect::GetBounds4Item(int index) {
+Engine::Bounds CLoopScrollRect::GetBounds4Item(int index)
+{
     UiRect* content = Content();
     const int position = index - itemTypeStart;
-    if (content == nullptr || position < 0 ||
-        static_cast<std::size_t>(position) >= content->Owner().ChildCount()) {
+    if (content == nullptr || position < 0 || static_cast<std::size_t>(position) >= content->Owner().ChildCount()) {
         return Engine::Bounds();
     }
-    auto* rect =
-        dynamic_cast<UiRect*>(&content->Owner().Child(static_cast<std::size_t>(position))->GetTransform());
+    auto* rect = dynamic_cast<UiRect*>(&content->Owner().Child(static_cast<std::size_t>(position))->GetTransform());
     return rect != nullptr ? BoundsInView(*rect) : Engine::Bounds();
 }
 
-void CLoopScrollRect::SrollToCell(int index, float speed) {
+void CLoopScrollRect::SrollToCell(int index, float speed)
+{
     if (index < 0 || index >= totalCount) {
         ConsoleLog::Warning("invalid index {0}", index);
         return;
@@ -39,7 +39,8 @@ void CLoopScrollRect::SrollToCell(int index, float speed) {
     StartRoutine(ScrollToCellRoutine(index, speed));
 }
 
-float CLoopScrollRect::StepTowardsOffset(float offset, float step, bool& finished) {
+float CLoopScrollRect::StepTowardsOffset(float offset, float step, bool& finished)
+{
     const bool bounded = totalCount >= 0;
     const bool vertical = directionSign == -1;
     if (bounded && offset > 0.0f && itemTypeEnd == totalCount && !reverseDirection) {
@@ -64,7 +65,8 @@ float CLoopScrollRect::StepTowardsOffset(float offset, float step, bool& finishe
     return offset < 0.0f ? -step : step;
 }
 
-Engine::Routine CLoopScrollRect::ScrollToCellRoutine(int index, float speed) {
+Engine::Routine CLoopScrollRect::ScrollToCellRoutine(int index, float speed)
+{
     _isScrollingToCell = true;
     co_await Engine::NextFrame();
     bool finished = false;
@@ -81,11 +83,11 @@ Engine::Routine CLoopScrollRect::ScrollToCellRoutine(int index, float speed) {
                 const Engine::Bounds item = GetBounds4Item(index);
                 float offset = 0.0f;
                 if (directionSign == -1) {
-                    offset = reverseDirection ? m_viewBounds.Min().y - item.Min().y
-                                              : m_viewBounds.Max().y - item.Max().y;
+                    offset =
+                        reverseDirection ? m_viewBounds.Min().y - item.Min().y : m_viewBounds.Max().y - item.Max().y;
                 } else if (directionSign == 1) {
-                    offset = reverseDirection ? item.Max().x - m_viewBounds.Max().x
-                                              : item.Min().x - m_viewBounds.Min().x;
+                    offset =
+                        reverseDirection ? item.Max().x - m_viewBounds.Max().x : item.Min().x - m_viewBounds.Min().x;
                 }
                 move = StepTowardsOffset(offset, step, finished);
             }
@@ -102,7 +104,8 @@ Engine::Routine CLoopScrollRect::ScrollToCellRoutine(int index, float speed) {
     _isScrollingToCell = false;
 }
 
-void CLoopScrollRect::FocusTo(int index) {
+void CLoopScrollRect::FocusTo(int index)
+{
     if (index < 0 || index >= totalCount || InCallback("FocusTo")) {
         return;
     }
@@ -128,7 +131,8 @@ void CLoopScrollRect::FocusTo(int index) {
     }
 }
 
-void CLoopScrollRect::FocusToIndex(int index) {
+void CLoopScrollRect::FocusToIndex(int index)
+{
     if (InCallback("FocusToIndex")) {
         return;
     }
@@ -153,7 +157,8 @@ void CLoopScrollRect::FocusToIndex(int index) {
     m_FocusTo = -1;
 }
 
-Engine::Routine CLoopScrollRect::FocusToIndexImplement(int index) {
+Engine::Routine CLoopScrollRect::FocusToIndexImplement(int index)
+{
     UiRect* content = Content();
     if (content == nullptr) {
         co_return;
@@ -200,8 +205,7 @@ Engine::Routine CLoopScrollRect::FocusToIndexImplement(int index) {
         // The content does not overflow the viewport.
         first = lines >= linesNow ? std::min(line, lines - linesNow) : 0;
         endIndex = first * perLine + std::min(linesPerView * perLine, totalCount - first * perLine);
-        target = first < line ? direction * (itemSize * static_cast<float>(linesPerView) - viewSize)
-                              : glm::vec2(0.0f);
+        target = first < line ? direction * (itemSize * static_cast<float>(linesPerView) - viewSize) : glm::vec2(0.0f);
     } else if (itemTypeEnd >= totalCount || linesPerView + 1 < linesNow) {
         const int fits = static_cast<int>(std::floor(overflow / itemSize));
         const int shift = line - first <= fits ? line - first : -1;

@@ -14,27 +14,30 @@ using Engine::UI::UiRect;
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
     if (text.size() < prefix.size()) {
         return false;
     }
     return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char left, char right) {
-        return std::tolower(static_cast<unsigned char>(left)) ==
-               std::tolower(static_cast<unsigned char>(right));
+        return std::tolower(static_cast<unsigned char>(left)) == std::tolower(static_cast<unsigned char>(right));
     });
 }
 
-UiRect* RectOf(SceneObject& object) {
+UiRect* RectOf(SceneObject& object)
+{
     return dynamic_cast<UiRect*>(&object.GetTransform());
 }
 
 }  // namespace
 
-std::string CLoopScrollRectWiring::WithoutUnderscores(std::string_view name) {
+std::string CLoopScrollRectWiring::WithoutUnderscores(std::string_view name)
+{
     std::string result;
     result.reserve(name.size());
     for (char c : name) {
@@ -45,7 +48,8 @@ std::string CLoopScrollRectWiring::WithoutUnderscores(std::string_view name) {
     return result;
 }
 
-void CLoopScrollRectWiring::WireChildren(CLoopScrollRect& list, bool verticalList) {
+void CLoopScrollRectWiring::WireChildren(CLoopScrollRect& list, bool verticalList)
+{
     list.itemTemplates.clear();
     list.SetViewport(dynamic_cast<UiRect*>(&list.GetTransform()));
     for (SceneObject* child : list.Owner().Children()) {

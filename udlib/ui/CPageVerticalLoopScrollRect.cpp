@@ -22,16 +22,20 @@ CPageVerticalLoopScrollRect::CPageVerticalLoopScrollRect(const CPageVerticalLoop
     : Engine::Cloneable<CPageVerticalLoopScrollRect, CVerticalLoopScrollRect>(other),
       itemTemplateTop(other.itemTemplateTop),
       itemTemplateBottom(other.itemTemplateBottom),
-      pageScrollAnchor(other.pageScrollAnchor) {}
+      pageScrollAnchor(other.pageScrollAnchor)
+{
+}
 
-void CPageVerticalLoopScrollRect::RemapReferences(const Engine::CloneMap& map) {
+void CPageVerticalLoopScrollRect::RemapReferences(const Engine::CloneMap& map)
+{
     CVerticalLoopScrollRect::RemapReferences(map);
     map.Remap(itemTemplateTop);
     map.Remap(itemTemplateBottom);
     map.Remap(pageScrollAnchor);
 }
 
-SceneObject* CPageVerticalLoopScrollRect::MakeSingle(SceneObject* source) {
+SceneObject* CPageVerticalLoopScrollRect::MakeSingle(SceneObject* source)
+{
     SceneObject* holder = _topBottomCache.Get();
     if (source == nullptr || holder == nullptr) {
         return nullptr;
@@ -46,7 +50,8 @@ SceneObject* CPageVerticalLoopScrollRect::MakeSingle(SceneObject* source) {
     return single;
 }
 
-void CPageVerticalLoopScrollRect::Init() {
+void CPageVerticalLoopScrollRect::Init()
+{
     CVerticalLoopScrollRect::Init();
     isPageScrollMode = true;
     UiRect* content = Content();
@@ -61,7 +66,8 @@ void CPageVerticalLoopScrollRect::Init() {
     _bottomItem = Engine::ObjectRef<SceneObject>(MakeSingle(itemTemplateBottom.Get()));
 }
 
-std::string CPageVerticalLoopScrollRect::RenumberedName(const std::string& name, int index) {
+std::string CPageVerticalLoopScrollRect::RenumberedName(const std::string& name, int index)
+{
     std::string result;
     const std::string number = std::to_string(index);
     for (std::size_t i = 0; i < name.size();) {
@@ -77,7 +83,8 @@ std::string CPageVerticalLoopScrollRect::RenumberedName(const std::string& name,
     return result;
 }
 
-UiRect* CPageVerticalLoopScrollRect::InstantiateNextItem(int index) {
+UiRect* CPageVerticalLoopScrollRect::InstantiateNextItem(int index)
+{
     if (RootCache() == nullptr) {
         Init();
     }
@@ -126,7 +133,8 @@ UiRect* CPageVerticalLoopScrollRect::InstantiateNextItem(int index) {
     return dynamic_cast<UiRect*>(&item->GetTransform());
 }
 
-void CPageVerticalLoopScrollRect::RecycleItem(SceneObject& item) {
+void CPageVerticalLoopScrollRect::RecycleItem(SceneObject& item)
+{
     if (RootCache() == nullptr) {
         Init();
     }
@@ -141,20 +149,21 @@ void CPageVerticalLoopScrollRect::RecycleItem(SceneObject& item) {
     }
     if (itemRecycleCallback) {
         ++m_callbackDepth;
-        CallbackGuard::Run("CPageVerticalLoopScrollRect", "itemRecycleCallback",
-                           [&] { itemRecycleCallback(&item); });
+        CallbackGuard::Run("CPageVerticalLoopScrollRect", "itemRecycleCallback", [&] { itemRecycleCallback(&item); });
         --m_callbackDepth;
     }
 }
 
-void CPageVerticalLoopScrollRect::RefreshItem(SceneObject& item, int index) {
+void CPageVerticalLoopScrollRect::RefreshItem(SceneObject& item, int index)
+{
     InvokeItemUpdate(item, reverseDirection ? totalCount - index : index);
     if (m_currentPage == -1) {
         RefreshSelectedPage();
     }
 }
 
-bool CPageVerticalLoopScrollRect::AnchorPosition(glm::vec2& anchor) const {
+bool CPageVerticalLoopScrollRect::AnchorPosition(glm::vec2& anchor) const
+{
     const Engine::Transform* point = pageScrollAnchor.Get();
     if (point == nullptr) {
         return false;
@@ -163,7 +172,8 @@ bool CPageVerticalLoopScrollRect::AnchorPosition(glm::vec2& anchor) const {
     return true;
 }
 
-glm::vec2 CPageVerticalLoopScrollRect::InViewport(const SceneObject& item) const {
+glm::vec2 CPageVerticalLoopScrollRect::InViewport(const SceneObject& item) const
+{
     const UiRect* content = Content();
     const Engine::Transform* space = content != nullptr && content->Owner().Parent() != nullptr
                                          ? &content->Owner().Parent()->GetTransform()
@@ -172,7 +182,8 @@ glm::vec2 CPageVerticalLoopScrollRect::InViewport(const SceneObject& item) const
     return glm::vec2(space != nullptr ? space->InverseTransformPoint(world) : world);
 }
 
-int CPageVerticalLoopScrollRect::GetSelectedPage() {
+int CPageVerticalLoopScrollRect::GetSelectedPage()
+{
     UiRect* content = Content();
     glm::vec2 anchor(0.0f);
     if (content == nullptr || !AnchorPosition(anchor)) {
@@ -196,21 +207,22 @@ int CPageVerticalLoopScrollRect::GetSelectedPage() {
     return property != nullptr ? property->pageIndex : -1;
 }
 
-void CPageVerticalLoopScrollRect::RefreshSelectedPage() {
+void CPageVerticalLoopScrollRect::RefreshSelectedPage()
+{
     const int page = GetSelectedPage();
     if (page == m_currentPage) {
         return;
     }
     if (pageSelectedCallback) {
         ++m_callbackDepth;
-        CallbackGuard::Run("CPageVerticalLoopScrollRect", "pageSelectedCallback",
-                           [&] { pageSelectedCallback(page); });
+        CallbackGuard::Run("CPageVerticalLoopScrollRect", "pageSelectedCallback", [&] { pageSelectedCallback(page); });
         --m_callbackDepth;
     }
     m_currentPage = page;
 }
 
-glm::vec2 CPageVerticalLoopScrollRect::GetPageStopPosition() {
+glm::vec2 CPageVerticalLoopScrollRect::GetPageStopPosition()
+{
     if (GetMovementType() == MovementType::Unrestricted) {
         return glm::vec2(0.0f);
     }
@@ -237,7 +249,8 @@ glm::vec2 CPageVerticalLoopScrollRect::GetPageStopPosition() {
     return glm::vec2(0.0f, anchor.y - nearestY);
 }
 
-void CPageVerticalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position) {
+void CPageVerticalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& position)
+{
     glm::vec2 target = position;
     if (IsNegligibleMove(target, 1)) {
         return;
@@ -246,7 +259,8 @@ void CPageVerticalLoopScrollRect::SetContentAnchoredPosition(const glm::vec2& po
     CLoopScrollRect::SetContentAnchoredPosition(target);
 }
 
-void CPageVerticalLoopScrollRect::ScrollToPage(int index, float speed) {
+void CPageVerticalLoopScrollRect::ScrollToPage(int index, float speed)
+{
     isDragScroll = false;
     if (index < 0 || index >= totalCount || !(speed > 0.0f)) {
         return;
@@ -255,7 +269,8 @@ void CPageVerticalLoopScrollRect::ScrollToPage(int index, float speed) {
     StartRoutine(ScrollToPageRoutine(index, speed));
 }
 
-Engine::Routine CPageVerticalLoopScrollRect::ScrollToPageRoutine(int index, float speed) {
+Engine::Routine CPageVerticalLoopScrollRect::ScrollToPageRoutine(int index, float speed)
+{
     _isScrollingToCell = true;
     isDragPageIn = false;
     co_await Engine::NextFrame();

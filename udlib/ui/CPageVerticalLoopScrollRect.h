@@ -19,8 +19,7 @@ namespace UDLib::UI {
 //   pages.pageSelectedCallback = UDLib::UI::PageBackFunction(this, &Screen::OnPage);
 //   pages.totalCount = 10; pages.RefillCells();
 //   pages.ScrollToPage(4, 800.0f);
-class CPageVerticalLoopScrollRect
-    : public Engine::Cloneable<CPageVerticalLoopScrollRect, CVerticalLoopScrollRect> {
+class CPageVerticalLoopScrollRect : public Engine::Cloneable<CPageVerticalLoopScrollRect, CVerticalLoopScrollRect> {
 public:
     CPageVerticalLoopScrollRect() = default;
     CPageVerticalLoopScrollRect(const CPageVerticalLoopScrollRect& other);

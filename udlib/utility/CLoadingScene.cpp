@@ -91,8 +91,9 @@ Engine::Routine CLoadingScene::LoadTargetScene()
     if (CLoadingUpdate* screen = m_LoadingUpdate.Get()) {
         screen->UpdateLoadingTip(m_LoadingSceneTip);
     } else {
-        ConsoleLog::Warning("CLoadingScene on \"{0}\": m_LoadingUpdate is not set; the load goes on without a loading screen",
-                            Owner().Name());
+        ConsoleLog::Warning(
+            "CLoadingScene on \"{0}\": m_LoadingUpdate is not set; the load goes on without a loading screen",
+            Owner().Name());
     }
     m_async = Engine::SceneLoader::LoadSceneAsync(ScenePathFor(m_TargetSceneName));
     m_async->SetAllowSceneActivation(false);

@@ -1,9 +1,9 @@
 #include "udlib/utility/CMonoSingleton.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
+
+#include <cxxabi.h>
 
 namespace UDLib::Utility::MonoSingletonDetail {
 
@@ -11,7 +11,7 @@ std::string TypeName(const std::type_info& type)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      std::free);
+                                                     std::free);
     std::string name = (status == 0 && demangled) ? std::string(demangled.get()) : std::string(type.name());
     // Template arguments may hold "::" too; the class's own name is after the last one outside them.
     int depth = 0;

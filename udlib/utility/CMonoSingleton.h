@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 
 namespace UDLib::Utility {
 
@@ -73,9 +73,9 @@ protected:
         T* self = static_cast<T*>(this);
         T* current = m_Instance.Get();
         if (current != nullptr && current != self) {
-            Engine::ConsoleLog::Warning("CMonoSingleton: a second {0} on \"{1}\" destroys itself; the instance stays on \"{2}\"",
-                                        MonoSingletonDetail::TypeName(typeid(T)), Owner().Name(),
-                                        current->Owner().Name());
+            Engine::ConsoleLog::Warning(
+                "CMonoSingleton: a second {0} on \"{1}\" destroys itself; the instance stays on \"{2}\"",
+                MonoSingletonDetail::TypeName(typeid(T)), Owner().Name(), current->Owner().Name());
             SetEnabled(false);
             Destroy();
             return;

@@ -17,8 +17,8 @@ void CTicker::Start()
     }
     MbTickManager* manager = MbTickManager::Instance();
     if (manager == nullptr) {
-        Engine::ConsoleLog::Error("CTicker: there is no MbTickManager to start the ticker {0} on; add one to a scene object first",
-                                  id);
+        Engine::ConsoleLog::Error(
+            "CTicker: there is no MbTickManager to start the ticker {0} on; add one to a scene object first", id);
         return;
     }
     manager->AddTicker(std::move(self));

@@ -44,8 +44,8 @@ void CTimeTicker::Tick(float time)
     const double delay = m_delay;
     const double rest = std::fmod(m_tickTime, delay);
     const double whole = std::round((m_tickTime - rest) / delay);
-    std::uint64_t periods = whole < static_cast<double>(kMaxPeriodsPerTick) ? static_cast<std::uint64_t>(whole)
-                                                                           : kMaxPeriodsPerTick;
+    std::uint64_t periods =
+        whole < static_cast<double>(kMaxPeriodsPerTick) ? static_cast<std::uint64_t>(whole) : kMaxPeriodsPerTick;
     for (; periods > 0; --periods) {
         // What is left after this period, so that a callback that stops the ticker leaves the
         // remaining periods for a later start, as a ticker stopped between ticks would.

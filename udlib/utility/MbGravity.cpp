@@ -1,9 +1,9 @@
 #include "udlib/utility/MbGravity.h"
 
 #include "engine/core/CloneMap.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/world/RigidBody.h"
 
 namespace UDLib::Utility {

@@ -7,10 +7,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/world/RigidBody.h"
 
 namespace UDLib::Utility {

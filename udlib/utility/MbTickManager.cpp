@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/core/Time.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/Time.h"
 
 namespace UDLib::Utility {
 
@@ -96,8 +96,9 @@ void MbTickManager::Update()
 void MbTickManager::DoTick(float dtime)
 {
     if (!(dtime >= 0.0f) || !std::isfinite(dtime)) {
-        Engine::ConsoleLog::Warning("MbTickManager: DoTick refuses the elapsed time {0}; it must be finite and not negative",
-                                    static_cast<double>(dtime));
+        Engine::ConsoleLog::Warning(
+            "MbTickManager: DoTick refuses the elapsed time {0}; it must be finite and not negative",
+            static_cast<double>(dtime));
         return;
     }
     ++m_tickDepth;
@@ -133,8 +134,9 @@ std::vector<std::shared_ptr<CTicker>> MbTickManager::Tickers() const
 
 std::size_t MbTickManager::TickerCount() const
 {
-    return static_cast<std::size_t>(std::count_if(m_tickerList.begin(), m_tickerList.end(),
-                                                  [](const std::shared_ptr<CTicker>& entry) { return entry != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_tickerList.begin(), m_tickerList.end(),
+                      [](const std::shared_ptr<CTicker>& entry) { return entry != nullptr; }));
 }
 
 }  // namespace UDLib::Utility

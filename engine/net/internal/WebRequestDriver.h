@@ -2,13 +2,13 @@
 
 // Internal to engine/net: the service behind WebRequestManager and WebRequest.
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <curl/curl.h>
 
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/internal/WebTransfer.h"

@@ -2,10 +2,10 @@
 
 // Internal to engine/net: the error texts of web requests, in one place.
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <string>
+
+#include <curl/curl.h>
 
 namespace Engine {
 

@@ -3,8 +3,6 @@
 // Internal to engine/net: the state of one web request, shared by the request, its operation and
 // the driver that moves it. Not for game code; include WebRequest.h instead.
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -13,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <curl/curl.h>
 
 #include "engine/net/DownloadHandler.h"
 #include "engine/net/WebUrl.h"

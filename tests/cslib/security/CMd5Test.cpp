@@ -1,5 +1,4 @@
 #include "cslib/security/CMd5.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "cslib/utility/CDebugOut.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -79,18 +79,14 @@ protected:
         auto output = std::make_shared<CDebugOut>();
         std::filesystem::current_path(previousCwd);
         output->SetWriteFile(false);
-        output->SetDisplayLog(CDebugOut::DDisplayMsg(
-            this, [this](bool, CDebugOut::LEVEL level, const std::string&, const Value& format,
-                         const std::vector<Value>& args) {
-                m_messages.push_back({level, format.ToString(), args.empty() ? "" : args[0].ToString()});
-            }));
+        output->SetDisplayLog(CDebugOut::DDisplayMsg(this, [this](bool, CDebugOut::LEVEL level, const std::string&,
+                                                                  const Value& format, const std::vector<Value>& args) {
+            m_messages.push_back({level, format.ToString(), args.empty() ? "" : args[0].ToString()});
+        }));
         CDebugOut::SetDefault(output);
     }
 
-    void TearDown() override
-    {
-        CDebugOut::SetDefault(nullptr);
-    }
+    void TearDown() override { CDebugOut::SetDefault(nullptr); }
 
     std::string WriteFile(const std::string& name, const std::string& content)
     {

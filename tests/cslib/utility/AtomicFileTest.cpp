@@ -1,5 +1,6 @@
+#include "cslib/utility/AtomicFile.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "cslib/utility/AtomicFile.h"
+#include <sys/stat.h>
+
 #include "tests/support/TestEnvironment.h"
 
 using CSLib::Utility::AtomicFile;

@@ -1,5 +1,4 @@
 #include "cslib/utility/CBaseDateTime.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <ctime>
 
 #include "cslib/utility/CDateTime.h"
+#include "tests/support/TestEnvironment.h"
 
 using CSLib::Utility::CBaseDateTime;
 using CSLib::Utility::CDateTime;
@@ -106,8 +106,7 @@ TEST_F(CBaseDateTimeTest, PeriodsOfTodayStartFromLocalMidnight)
 TEST_F(CBaseDateTimeTest, GetDateTimeParsesExactlyOrThrows)
 {
     EXPECT_EQ(CBaseDateTime::GetDateTime("2024-03-01", CBaseDateTime::FormatDate), DateTime(2024, 3, 1));
-    EXPECT_EQ(CBaseDateTime::GetDateTime("2024-03-01 08:09:10", CBaseDateTime::Format),
-              DateTime(2024, 3, 1, 8, 9, 10));
+    EXPECT_EQ(CBaseDateTime::GetDateTime("2024-03-01 08:09:10", CBaseDateTime::Format), DateTime(2024, 3, 1, 8, 9, 10));
     EXPECT_THROW(CBaseDateTime::GetDateTime("2024-3-1", "yyyy-MM-dd"), CBaseDateTime::FormatError);
     EXPECT_THROW(CBaseDateTime::GetDateTime("2024-02-30", "yyyy-MM-dd"), std::invalid_argument);
     EXPECT_THROW(CBaseDateTime::CalLeftSecond("tomorrow"), std::invalid_argument);
@@ -157,7 +156,8 @@ TEST_F(CBaseDateTimeTest, ExpiryAgreesWithTheSecondsLeft)
         {"11:59:59", now.AddMilliseconds(500), true},
     };
     for (const Case& c : cases) {
-        const DateTime moment = CBaseDateTime::GetDateTime(std::string("2024-03-01 ") + c.moment, CBaseDateTime::Format);
+        const DateTime moment =
+            CBaseDateTime::GetDateTime(std::string("2024-03-01 ") + c.moment, CBaseDateTime::Format);
         EXPECT_EQ(CBaseDateTime::IsExpired(moment, c.at), c.expired) << c.moment;
         EXPECT_EQ(CBaseDateTime::CalLeftSecond(std::string("2024-03-01 ") + c.moment, c.at) < 0, c.expired) << c.moment;
     }

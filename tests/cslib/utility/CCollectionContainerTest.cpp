@@ -1,11 +1,11 @@
-#include "cslib/utility/CCollectionContainerDictionaryType.h"
-#include "cslib/utility/CCollectionContainerListType.h"
-#include "cslib/utility/CCollectionContainerSetType.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "cslib/utility/CCollectionContainerDictionaryType.h"
+#include "cslib/utility/CCollectionContainerListType.h"
+#include "cslib/utility/CCollectionContainerSetType.h"
 
 using namespace CSLib::Utility;
 

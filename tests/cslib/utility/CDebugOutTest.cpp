@@ -1,16 +1,12 @@
 #include "cslib/utility/CDebugOut.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +15,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/LogTestDirectory.h"
 
@@ -33,9 +34,9 @@ namespace {
 // An output that records what reaches its _DisplayMsg override and then writes as the base does.
 class RecordingOut : public CDebugOut {
 public:
+    using CDebugOut::_DeleteOverdueFiles;
     using CDebugOut::CDebugOut;
     using CDebugOut::SetTodaySource;
-    using CDebugOut::_DeleteOverdueFiles;
 
     std::vector<std::string> seen;
 
@@ -162,11 +163,11 @@ TEST(CDebugOutTest, DisplayLogReplacedOrClearedAndNeverThrows)
     LogTestDirectory dir;
     auto out = InstallOutput(dir.Root() / "logs");
     std::vector<std::string> received;
-    out->SetDisplayLog([&](bool popUp, LEVEL level, const std::string& title, const Value& format,
-                           const std::vector<Value>& args) {
-        received.push_back(std::to_string(popUp) + std::to_string(static_cast<int>(level)) + title +
-                           format.ToString() + std::to_string(args.size()));
-    });
+    out->SetDisplayLog(
+        [&](bool popUp, LEVEL level, const std::string& title, const Value& format, const std::vector<Value>& args) {
+            received.push_back(std::to_string(popUp) + std::to_string(static_cast<int>(level)) + title +
+                               format.ToString() + std::to_string(args.size()));
+        });
     CDebugOut::LogTrace("t", {1, 2});
     EXPECT_EQ(received, std::vector<std::string>{"01Tracet2"});
     EXPECT_TRUE(out->seen.empty());
@@ -227,9 +228,9 @@ TEST(CDebugOutTest, DeletesFilesDatedBeforeOverdueDate)
     LogTestDirectory dir;
     const auto folder = dir.DefaultLogFolder();
     std::filesystem::create_directories(folder / "D_240101_000000");
-    const char* files[] = {"Default_240123_101010_N.Log", "Default_240124_101010_N.Log", "Foo.Log",
-                           "Default_24012_1.Log",         "Other_231231_235959_E.Log",   "Bad_241340_000000_N.Log",
-                           "Plain_240110",                "Default_2401a3_101010_N.Log"};
+    const char* files[] = {
+        "Default_240123_101010_N.Log", "Default_240124_101010_N.Log", "Foo.Log",      "Default_24012_1.Log",
+        "Other_231231_235959_E.Log",   "Bad_241340_000000_N.Log",     "Plain_240110", "Default_2401a3_101010_N.Log"};
     for (const char* name : files) {
         std::ofstream(folder / name) << "x";
     }

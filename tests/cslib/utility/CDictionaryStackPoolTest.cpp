@@ -1,11 +1,11 @@
-#include "cslib/utility/CDictionary.h"
-#include "cslib/utility/CObjectPool.h"
-#include "cslib/utility/CStack.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "cslib/utility/CDictionary.h"
+#include "cslib/utility/CObjectPool.h"
+#include "cslib/utility/CStack.h"
 
 using namespace CSLib::Utility;
 
@@ -60,7 +60,8 @@ TEST(CDictionaryTest, SetGetDeleteAndTraversalSkipsNullObjects)
     EXPECT_TRUE(dictionary.ContainsKey(2));
 
     std::vector<int> seen;
-    dictionary.Traversal([&seen](int key, const std::shared_ptr<Item>& object) { seen.push_back(key * 100 + object->value); });
+    dictionary.Traversal(
+        [&seen](int key, const std::shared_ptr<Item>& object) { seen.push_back(key * 100 + object->value); });
     EXPECT_EQ(seen, (std::vector<int>{101, 330}));
     dictionary.Traversal(nullptr);
 

@@ -1,5 +1,4 @@
 #include "cslib/utility/CDirectoryInfo.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestEnvironment.h"
 
 namespace CSLib::Utility {
 namespace {
@@ -28,9 +29,8 @@ protected:
     {
         std::vector<std::string> names;
         CDirectoryInfo directory(m_root.string());
-        directory.SetProcessFile([&](const FileInfo& file) {
-            names.push_back(fs::relative(file.FullName(), m_root).string());
-        });
+        directory.SetProcessFile(
+            [&](const FileInfo& file) { names.push_back(fs::relative(file.FullName(), m_root).string()); });
         EXPECT_TRUE(directory.ProcessFiles(recursion, pattern));
         return names;
     }
@@ -68,7 +68,9 @@ TEST_F(CDirectoryInfoTest, MatchesThePatternAndWalksDepthFirst)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0], "Log_1.xml");
     // Each subdirectory's files come before its own subdirectories', whatever the order of a and c.
-    const auto position = [&](const std::string& name) { return std::find(all.begin(), all.end(), name) - all.begin(); };
+    const auto position = [&](const std::string& name) {
+        return std::find(all.begin(), all.end(), name) - all.begin();
+    };
     EXPECT_EQ(position("a/b/Log_4.xml"), position("a/Log_3.xml") + 1);
 }
 
@@ -95,10 +97,18 @@ TEST(CDirectoryInfoPatternTest, Wildcards)
         bool matches;
     };
     const Case cases[] = {
-        {"Log_1.xml", "Log_*.xml", true},  {"Log_.xml", "Log_*.xml", true},   {"Log_1.xmlx", "Log_*.xml", false},
-        {"log_1.xml", "Log_*.xml", false}, {"a.txt", "?.txt", true},          {"ab.txt", "?.txt", false},
-        {"中.txt", "?.txt", true},          {"anything", "*", true},           {"", "*", true},
-        {"abc", "a*b*c", true},            {"abcbd", "a*b*d", true},          {"ab", "a*b*c", false},
+        {"Log_1.xml", "Log_*.xml", true},
+        {"Log_.xml", "Log_*.xml", true},
+        {"Log_1.xmlx", "Log_*.xml", false},
+        {"log_1.xml", "Log_*.xml", false},
+        {"a.txt", "?.txt", true},
+        {"ab.txt", "?.txt", false},
+        {"中.txt", "?.txt", true},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"abc", "a*b*c", true},
+        {"abcbd", "a*b*d", true},
+        {"ab", "a*b*c", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& testCase : cases) {
@@ -113,8 +123,8 @@ TEST(CDirectoryInfoStandardizationTest, NormalisesSeparatorsAndEndsWithOne)
         const char* path;
         const char* expected;
     };
-    const Case cases[] = {{"", ""},       {"../Log", "..\\Log\\"}, {"..\\Log\\", "..\\Log\\"}, {"../Log/", "..\\Log\\"},
-                          {"/", "\\"},     {"a\\b/c", "a\\b\\c\\"}};
+    const Case cases[] = {{"", ""},    {"../Log", "..\\Log\\"}, {"..\\Log\\", "..\\Log\\"}, {"../Log/", "..\\Log\\"},
+                          {"/", "\\"}, {"a\\b/c", "a\\b\\c\\"}};
     for (const Case& testCase : cases) {
         std::string path = testCase.path;
         CDirectoryInfo::Standardization(path);

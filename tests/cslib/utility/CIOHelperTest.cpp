@@ -1,5 +1,4 @@
 #include "cslib/utility/CIOHelper.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cslib/utility/CPathHelper.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace CSLib::Utility {
 namespace {

@@ -38,8 +38,9 @@ TEST(CLogFileTest, NameLineFormatAndEncoding)
     EXPECT_EQ(file.CurrentPath(), dir.Root().string() + "/out/" + name);
     const std::string content = LogTestDirectory::ReadFile(dir.Root() / "out" / name);
     // UTF-8 without a byte-order mark, one "\n" per line, flushed while the file stays open.
-    EXPECT_TRUE(std::regex_match(content, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d Warning : disk almost full "
-                                                     "\xE7\xA3\x81\xE7\x9B\x98\n")))
+    EXPECT_TRUE(
+        std::regex_match(content, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d Warning : disk almost full "
+                                             "\xE7\xA3\x81\xE7\x9B\x98\n")))
         << content;
 }
 

@@ -23,7 +23,8 @@ public:
         std::string text;
     };
 
-    void DisplayMsg(bool, LEVEL iLevel, const std::string&, const Value& strFormat, const std::vector<Value>& aArgs) override
+    void DisplayMsg(bool, LEVEL iLevel, const std::string&, const Value& strFormat,
+                    const std::vector<Value>& aArgs) override
     {
         m_lines.push_back({iLevel, Format(strFormat.ToString(), std::span<const Value>(aArgs))});
     }
@@ -65,7 +66,8 @@ TEST_F(CMessengerTest, BroadcastCallsListenersInRegistrationOrderWithEveryArity)
     CMessenger::AddListener("none", Callback<>(&counter, &Counter::OnNone));
     CMessenger::AddListener("pair", Callback<int, std::string>(&counter, &Counter::OnPair));
     CMessenger::AddListener("five", Callback<int, int, int, int, int>(&counter, &Counter::OnFive));
-    CMessenger::AddListener<int>("int", [&counter](int value) { counter.calls.push_back("lambda " + std::to_string(value)); });
+    CMessenger::AddListener<int>("int",
+                                 [&counter](int value) { counter.calls.push_back("lambda " + std::to_string(value)); });
     CMessenger::AddListener("int", Callback<int>(&counter, &Counter::OnInt));
 
     CMessenger::Broadcast("none");
@@ -106,7 +108,8 @@ TEST_F(CMessengerTest, AddingAnotherSignatureIsRefusedAndChangesNothing)
     EXPECT_EQ(text,
               "Attempting to add listener with inconsistent signature for event type e. Current listeners have type "
               "Callback`1 and listener being added has type Callback`1");
-    EXPECT_EQ(MessageOf<CMessenger::ListenerException>([&] { CMessenger::AddListener("e", Callback<>(&counter, &Counter::OnNone)); }),
+    EXPECT_EQ(MessageOf<CMessenger::ListenerException>(
+                  [&] { CMessenger::AddListener("e", Callback<>(&counter, &Counter::OnNone)); }),
               "Attempting to add listener with inconsistent signature for event type e. Current listeners have type "
               "Callback`1 and listener being added has type Callback");
 
@@ -172,7 +175,8 @@ TEST_F(CMessengerTest, BroadcastWithAnotherSignatureIsRefused)
 {
     Counter counter;
     CMessenger::AddListener("e", Callback<int>(&counter, &Counter::OnInt));
-    const std::string expected = "Broadcasting message \"e\" but listeners have a different signature than the broadcaster.";
+    const std::string expected =
+        "Broadcasting message \"e\" but listeners have a different signature than the broadcaster.";
     const std::function<void()> calls[] = {
         [] { CMessenger::Broadcast("e"); },
         [] { CMessenger::Broadcast("e", 1, 2); },

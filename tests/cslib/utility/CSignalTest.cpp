@@ -14,7 +14,10 @@ struct Recorder {
     std::vector<std::string> calls;
     void OnNone() { calls.push_back("none"); }
     void OnInt(int value) { calls.push_back("int " + std::to_string(value)); }
-    void OnThree(int a, std::string b, double c) { calls.push_back("three " + std::to_string(a) + b + std::to_string(static_cast<int>(c))); }
+    void OnThree(int a, std::string b, double c)
+    {
+        calls.push_back("three " + std::to_string(a) + b + std::to_string(static_cast<int>(c)));
+    }
 };
 
 // A listener that records its name, for order checks. Copies of one lambda with one target are
@@ -113,11 +116,12 @@ TEST(CSignalTest, ChangesDuringDispatchApplyFromTheNextOne)
     const int targets[2] = {};
     const Action<> later = Named(calls, "later", &targets[0]);
     const Action<> added = Named(calls, "added", &targets[1]);
-    signal.AddListener(Action<>(&signal, [&] {
-                           calls.push_back("first");
-                           signal.RemoveListener(later);
-                           signal.AddListener(added, nullptr, -1);
-                       }),
+    signal.AddListener(Action<>(&signal,
+                                [&] {
+                                    calls.push_back("first");
+                                    signal.RemoveListener(later);
+                                    signal.AddListener(added, nullptr, -1);
+                                }),
                        nullptr, 10);
     signal.AddListener(later, nullptr, 0);
 

@@ -1,7 +1,6 @@
 #include "cslib/utility/CSimpleThreadPool.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,8 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+
+#include <pthread.h>
 
 using namespace CSLib::Utility;
 
@@ -76,7 +77,8 @@ protected:
     static void LetTimePass()
     {
         Counter ticks;
-        auto clock = std::make_shared<CCallbackTimer>([&ticks](const std::any&) { ticks.Increment(); }, std::any(), 0, 5);
+        auto clock =
+            std::make_shared<CCallbackTimer>([&ticks](const std::any&) { ticks.Increment(); }, std::any(), 0, 5);
         EXPECT_TRUE(ticks.WaitAtLeast(5));
         clock->Dispose();
     }
@@ -233,7 +235,8 @@ TEST_F(CSimpleThreadPoolTest, NoCallStartsAfterDispose)
 TEST_F(CSimpleThreadPoolTest, FinishAllLeavesUnregisteredTimersRunning)
 {
     Counter unregisteredCalls;
-    auto unregistered = Pool().NewThreadingTimer([&](const std::any&) { unregisteredCalls.Increment(); }, std::any(), 0, 2, -1);
+    auto unregistered =
+        Pool().NewThreadingTimer([&](const std::any&) { unregisteredCalls.Increment(); }, std::any(), 0, 2, -1);
     auto registered = Pool().NewThreadingTimer([](const std::any&) {}, std::any(), 0, 2, 4);
     auto sameKey = Pool().NewThreadingTimer([](const std::any&) {}, std::any(), 0, 2, 4);
 

@@ -1,8 +1,6 @@
 #include "cslib/utility/CStream.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +8,11 @@
 #include <limits>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cslib/utility/CFileByteStream.h"
 #include "cslib/utility/CMemoryByteStream.h"
+#include "tests/support/TestEnvironment.h"
 
 using CSLib::Utility::CFileByteStream;
 using CSLib::Utility::CMemoryByteStream;
@@ -72,19 +73,26 @@ TEST_F(CStreamTest, FixedWidthEncodingsAreLittleEndian)
         {"ushort", [](CStream& s) { s.WriteValue(std::uint16_t{0x1234}); }, {0x34, 0x12}},
         {"int", [](CStream& s) { s.WriteValue(std::int32_t{-1}); }, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"uint", [](CStream& s) { s.WriteValue(std::uint32_t{0x01020304}); }, {0x04, 0x03, 0x02, 0x01}},
-        {"long", [](CStream& s) { s.WriteValue(std::int64_t{0x0102030405060708}); },
+        {"long",
+         [](CStream& s) { s.WriteValue(std::int64_t{0x0102030405060708}); },
          {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
         {"ulong", [](CStream& s) { s.WriteValue(std::numeric_limits<std::uint64_t>::max()); }, Bytes(8, 0xFF)},
         {"float", [](CStream& s) { s.WriteValue(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
         {"double", [](CStream& s) { s.WriteValue(-2.0); }, {0, 0, 0, 0, 0, 0, 0x00, 0xC0}},
         {"empty string", [](CStream& s) { s.WriteValue(std::string()); }, {0, 0, 0, 0}},
         {"utf-8 string", [](CStream& s) { s.WriteValue("\xE4\xB8\xAD"); }, {3, 0, 0, 0, 0xE4, 0xB8, 0xAD}},
-        {"bytes", [](CStream& s) { s.WriteValue(Bytes{7, 8}); }, {2, 0, 0, 0, 7, 8}},
+        {"bytes",
+         [](CStream& s) {
+             s.WriteValue(Bytes{7, 8});
+         },
+         {2, 0, 0, 0, 7, 8}},
         {"absent bytes", [](CStream& s) { s.WriteValue(std::optional<Bytes>()); }, {1, 0, 0, 0, 0}},
         {"absent string", [](CStream& s) { s.WriteValue(static_cast<const std::string*>(nullptr)); }, {}},
-        {"decimal", [](CStream& s) { s.WriteValue(*Decimal::FromParts(5, 0, 0, true, 2)); },
+        {"decimal",
+         [](CStream& s) { s.WriteValue(*Decimal::FromParts(5, 0, 0, true, 2)); },
          {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0x80}},
-        {"utc date-time", [](CStream& s) { s.WriteValue(DateTime(0, DateTimeKind::Utc)); },
+        {"utc date-time",
+         [](CStream& s) { s.WriteValue(DateTime(0, DateTimeKind::Utc)); },
          {0, 0, 0, 0, 0, 0, 0, 0x40}},
     };
     for (const Case& c : cases) {
@@ -188,7 +196,9 @@ TEST_F(CStreamTest, StringCountsFromHostileData)
         EXPECT_EQ(stream.Length(), c.unreadAfter) << c.name;
     }
     CStream illFormed = StreamOf({4, 0, 0, 0, 'a', 0xFF, 0xC3, 'b'});
-    EXPECT_EQ(illFormed.ReadString(), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(illFormed.ReadString(),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(CStreamTest, ByteArraysFromHostileData)

@@ -29,8 +29,15 @@ TEST(CStringHelperTest, Int32ConversionFallsBackToTheDefault)
     };
     const std::string twelve = "12";
     const Case cases[] = {
-        {twelve, 12}, {"-7", -7}, {" 8 ", 8}, {"12.5", 99}, {"3000000000", 99}, {"", 99}, {std::nullopt, 99},
-        {static_cast<const char*>(nullptr), 99}, {static_cast<const std::string*>(nullptr), 99},
+        {twelve, 12},
+        {"-7", -7},
+        {" 8 ", 8},
+        {"12.5", 99},
+        {"3000000000", 99},
+        {"", 99},
+        {std::nullopt, 99},
+        {static_cast<const char*>(nullptr), 99},
+        {static_cast<const std::string*>(nullptr), 99},
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(CStringHelper::ToInt32(testCase.text, 99), testCase.expected) << testCase.text.Text();

@@ -1,5 +1,4 @@
 #include "cslib/utility/CUniqueID.h"
-#include "cslib/utility/CUniqueIDU32.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "cslib/utility/CUniqueIDU32.h"
 
 using namespace CSLib::Utility;
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+
+#include <stdlib.h>
 
 #include "cslib/utility/EnumNames.h"
 #include "tests/support/TestEnvironment.h"
@@ -63,8 +63,8 @@ TEST(ConvertTest, FloatingPointTexts)
     EXPECT_EQ(Convert::To<double>("Infinity"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(Convert::To<float>("-infinity"), -std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(*Convert::To<double>("NaN")));
-    for (const char* text : {"", ".", "e5", "1e", "1e+", "1.2.3", "--1", "1,", ",1", "1.5,0", "inf", "nan(1)",
-                             "0x1p3", "1e999", "3.4e39f", "1 .5"}) {
+    for (const char* text : {"", ".", "e5", "1e", "1e+", "1.2.3", "--1", "1,", ",1", "1.5,0", "inf", "nan(1)", "0x1p3",
+                             "1e999", "3.4e39f", "1 .5"}) {
         EXPECT_EQ(Convert::To<double>(text), std::nullopt) << text;
     }
     EXPECT_EQ(Convert::To<float>("3.5e38"), std::nullopt);
@@ -104,7 +104,8 @@ private:
 TEST(ConvertTest, IgnoresTheCLocale)
 {
     DecimalCommaLocale locale;
-    ASSERT_TRUE(locale.Compiled()) << "localedef cannot build de_DE.UTF-8: scripts/setup.sh installs the locales package";
+    ASSERT_TRUE(locale.Compiled())
+        << "localedef cannot build de_DE.UTF-8: scripts/setup.sh installs the locales package";
     ASSERT_NE(std::setlocale(LC_ALL, DecimalCommaLocale::Name()), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     ASSERT_EQ(std::strtod("1,5", nullptr), 1.5);  // the C library now reads the comma

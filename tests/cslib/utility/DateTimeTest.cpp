@@ -1,11 +1,12 @@
 #include "cslib/utility/DateTime.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+
+#include "tests/support/TestEnvironment.h"
 
 using CSLib::Utility::DateTime;
 using CSLib::Utility::DateTimeKind;
@@ -26,9 +27,9 @@ TEST_F(DateTimeTest, CalendarFieldsFromTicks)
         int year, month, day, dayOfWeek, dayOfYear;
     };
     const Case cases[] = {
-        {1, 1, 1, 1, 1},          {1600, 2, 29, 2, 60},   {1753, 1, 1, 1, 1},   {1900, 3, 1, 4, 60},
-        {1970, 1, 1, 4, 1},       {2000, 2, 29, 2, 60},   {2024, 3, 3, 0, 63},  {2024, 3, 9, 6, 69},
-        {2024, 12, 31, 2, 366},   {2026, 12, 23, 3, 357}, {9999, 12, 31, 5, 365},
+        {1, 1, 1, 1, 1},        {1600, 2, 29, 2, 60},   {1753, 1, 1, 1, 1},     {1900, 3, 1, 4, 60},
+        {1970, 1, 1, 4, 1},     {2000, 2, 29, 2, 60},   {2024, 3, 3, 0, 63},    {2024, 3, 9, 6, 69},
+        {2024, 12, 31, 2, 366}, {2026, 12, 23, 3, 357}, {9999, 12, 31, 5, 365},
     };
     for (const Case& c : cases) {
         const DateTime value(c.year, c.month, c.day, 13, 45, 30, 250);
@@ -254,7 +255,8 @@ TEST_F(DateTimeTest, BinaryFormKeepsKindAndStoresLocalAsUtc)
     // Local 20:00 at UTC+8 is stored as 12:00 UTC with bit 63.
     EXPECT_EQ(static_cast<std::uint64_t>(local.ToBinary()), noon | 0x8000'0000'0000'0000ULL);
 
-    for (const DateTime& value : {unspecified, utc, local, DateTime(0), DateTime(DateTime::MaxTicks, DateTimeKind::Utc)}) {
+    for (const DateTime& value :
+         {unspecified, utc, local, DateTime(0), DateTime(DateTime::MaxTicks, DateTimeKind::Utc)}) {
         const std::optional<DateTime> back = DateTime::FromBinary(value.ToBinary());
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->Ticks(), value.Ticks());

@@ -42,8 +42,8 @@ TEST(DecimalTest, ParseKeepsScaleAndSign)
 
 TEST(DecimalTest, ParseRejectsMalformedAndOverflowingTexts)
 {
-    for (const char* text : {"", " ", "-", ".", "1e5", "1.2.3", ",1", "1,", "1,.5", "1.2,3", "12a", "--1", "0x10", "1 2",
-                             "79228162514264337593543950336", "100000000000000000000000000000"}) {
+    for (const char* text : {"", " ", "-", ".", "1e5", "1.2.3", ",1", "1,", "1,.5", "1.2,3", "12a", "--1", "0x10",
+                             "1 2", "79228162514264337593543950336", "100000000000000000000000000000"}) {
         EXPECT_FALSE(Decimal::Parse(text).has_value()) << text;
     }
 }

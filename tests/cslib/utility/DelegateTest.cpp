@@ -13,8 +13,14 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-void FreeHandler(int value) { g_calls.push_back("free " + std::to_string(value)); }
-void OtherFreeHandler(int value) { g_calls.push_back("other " + std::to_string(value)); }
+void FreeHandler(int value)
+{
+    g_calls.push_back("free " + std::to_string(value));
+}
+void OtherFreeHandler(int value)
+{
+    g_calls.push_back("other " + std::to_string(value));
+}
 
 struct Listener {
     std::string name;

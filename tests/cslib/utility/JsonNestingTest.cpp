@@ -31,10 +31,12 @@ TEST(JsonNestingTest, CountsBracketsOutsideStringsOnly)
         {"[[],[],[]]", 2, true},
         {"]]]][[[", 2, false},
         {deep, JsonNesting::kMaxDepth, false},
-        {"[" + std::string(JsonNesting::kMaxDepth - 1, '[') + std::string(JsonNesting::kMaxDepth, ']'), JsonNesting::kMaxDepth, true},
+        {"[" + std::string(JsonNesting::kMaxDepth - 1, '[') + std::string(JsonNesting::kMaxDepth, ']'),
+         JsonNesting::kMaxDepth, true},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(JsonNesting::Within(item.text, item.limit), item.within) << item.text.substr(0, 40) << " / " << item.limit;
+        EXPECT_EQ(JsonNesting::Within(item.text, item.limit), item.within)
+            << item.text.substr(0, 40) << " / " << item.limit;
     }
     EXPECT_EQ(JsonNesting::TooDeepText(), "it nests deeper than 256 levels");
 }

@@ -20,15 +20,21 @@ TEST(Utf8Test, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart)
     };
     const Case cases[] = {
         {"\x80", U"\uFFFD"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},                  // overlong lead
-        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},        // overlong three-byte form
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},        // surrogate
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong lead
+        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},            // overlong three-byte form
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE4\xB8", U"\uFFFD"},                        // truncated: one subpart
-        {"\xE4\xB8" "a", U"\uFFFDa"},                   // the breaking byte starts again
+        {"\xE4\xB8", U"\uFFFD"},                            // truncated: one subpart
+        {"\xE4\xB8"
+         "a",
+         U"\uFFFDa"},  // the breaking byte starts again
         {"\xF0\x9F\x98", U"\uFFFD"},
-        {"\xF0\x9F\x98" "\xE4\xB8\xAD", U"\uFFFD\u4E2D"},
-        {"a\xFF" "b", U"a\uFFFDb"},
+        {"\xF0\x9F\x98"
+         "\xE4\xB8\xAD",
+         U"\uFFFD\u4E2D"},
+        {"a\xFF"
+         "b",
+         U"a\uFFFDb"},
         {std::string("\0x", 2), std::u32string(U"\0x", 2)},
     };
     for (const Case& testCase : cases) {

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/BehaviourRegistry.h"
-#include "engine/core/Time.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "support/Probe.h"
 
 namespace {
@@ -136,8 +136,8 @@ TEST_F(BehaviourTest, LifecycleScenarios)
              });
          },
          2,
-         {"a.OnCreate", "a.OnEnable", "a.Start", "(activate b)", "b.OnCreate", "b.OnEnable", "b.Start",
-          "b.FixedUpdate", "b.Update", "b.LateUpdate", "b.OnGui"}},
+         {"a.OnCreate", "a.OnEnable", "a.Start", "(activate b)", "b.OnCreate", "b.OnEnable", "b.Start", "b.FixedUpdate",
+          "b.Update", "b.LateUpdate", "b.OnGui"}},
         {"a behaviour enabled by another's start starts in the same pass",
          [] {
              Probe& a = Quiet(SceneObject::Create("A"), "a");

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/StackTrace.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
-#include "engine/core/MainThreadQueue.h"
-#include "engine/core/StackTrace.h"
 
 namespace {
 
@@ -54,10 +54,8 @@ TEST_F(ConsoleLogTest, EveryLevelRaisesTheEventAndWritesItsPrefixToStandardError
         const char* prefix;
         bool hasTrace;
     } cases[] = {
-        {LogType::Info, "[info] ", false},
-        {LogType::Warning, "[warning] ", true},
-        {LogType::Error, "[error] ", true},
-        {LogType::Exception, "[exception] ", true},
+        {LogType::Info, "[info] ", false},    {LogType::Warning, "[warning] ", true},
+        {LogType::Error, "[error] ", true},   {LogType::Exception, "[exception] ", true},
         {LogType::Assert, "[assert] ", true},
     };
     for (const auto& item : cases) {
@@ -90,7 +88,8 @@ TEST(StackTraceTest, FramesReadAsNameAndModule)
         const char* line;
         const char* shown;
     } cases[] = {
-        {"/usr/lib/libengine.so(_ZN6Engine10HostBridge8InstanceEv+0x1f) [0x7f00]", "  at Engine::HostBridge::Instance() (libengine.so)"},
+        {"/usr/lib/libengine.so(_ZN6Engine10HostBridge8InstanceEv+0x1f) [0x7f00]",
+         "  at Engine::HostBridge::Instance() (libengine.so)"},
         {"./ConsoleLogTest(+0x4c3f) [0x557cc8c86c3f]", "  at [0x557cc8c86c3f] (ConsoleLogTest)"},
         {"/lib/libc.so.6(__libc_start_main+0x85) [0x7f01]", "  at __libc_start_main (libc.so.6)"},
         {"no parentheses at all", "  at no parentheses at all"},
@@ -173,9 +172,10 @@ TEST_F(ConsoleLogTest, MessagesOfWorkerThreadsReachTheEventOnTheMainThreadInOrde
 TEST_F(ConsoleLogTest, AHandlerGetsWorkerMessagesOnTheMainThreadInsteadOfStandardError)
 {
     std::vector<std::thread::id> handlerThreads;
-    ConsoleLog::SetHandler(ConsoleLog::Handler(&handlerThreads, [&handlerThreads](const std::string&, const std::string&, LogType) {
-        handlerThreads.push_back(std::this_thread::get_id());
-    }));
+    ConsoleLog::SetHandler(
+        ConsoleLog::Handler(&handlerThreads, [&handlerThreads](const std::string&, const std::string&, LogType) {
+            handlerThreads.push_back(std::this_thread::get_id());
+        }));
     testing::internal::CaptureStderr();
     std::thread worker([] { ConsoleLog::Error("from a worker"); });
     worker.join();

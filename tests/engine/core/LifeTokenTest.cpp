@@ -92,12 +92,13 @@ TEST(LifeTokenTest, GuardedDelegateKeepsItsTargetAndActsOnlyWhileTheTokenLives)
     EXPECT_EQ(counter.received, (std::vector<int>{1, 2}));
 
     LifeToken live;
-    EXPECT_FALSE(static_cast<bool>(Engine::Guard(live, CSLib::Utility::Action<int>()))) << "an empty action stays empty";
+    EXPECT_FALSE(static_cast<bool>(Engine::Guard(live, CSLib::Utility::Action<int>())))
+        << "an empty action stays empty";
     // The downloader's progress callback has four arguments.
     std::vector<float> fractions;
-    const auto progress = Engine::Guard(
-        live, CSLib::Utility::Callback<float, std::int64_t, std::int64_t, std::int64_t>(
-                  [&fractions](float fraction, std::int64_t, std::int64_t, std::int64_t) { fractions.push_back(fraction); }));
+    const auto progress = Engine::Guard(live, CSLib::Utility::Callback<float, std::int64_t, std::int64_t, std::int64_t>(
+                                                  [&fractions](float fraction, std::int64_t, std::int64_t,
+                                                               std::int64_t) { fractions.push_back(fraction); }));
     progress(0.5f, 1, 2, 3);
     live.Revoke();
     progress(1.0f, 1, 2, 3);
@@ -273,7 +274,10 @@ Routine AwaitDoneOperation(LifeToken& owner, std::vector<std::string>& steps)
     steps.push_back("after");
 }
 
-Routine Empty() { co_return; }
+Routine Empty()
+{
+    co_return;
+}
 
 Routine AwaitFinishedChild(LifeToken& owner, std::vector<std::string>& steps)
 {

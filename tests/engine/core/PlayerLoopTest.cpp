@@ -31,9 +31,9 @@ protected:
 
 const char* StageName(FrameStage stage)
 {
-    static const char* const names[] = {"InputEvents", "PendingStarts", "Physics",      "Update",
-                                        "WebRequests", "Routines",      "LateUpdate",   "CanvasRebuild",
-                                        "Drawing",     "ImmediateGui",  "EndOfFrame",   "DeferredDestruction",
+    static const char* const names[] = {"InputEvents", "PendingStarts", "Physics",    "Update",
+                                        "WebRequests", "Routines",      "LateUpdate", "CanvasRebuild",
+                                        "Drawing",     "ImmediateGui",  "EndOfFrame", "DeferredDestruction",
                                         "TimeAdvance"};
     return names[static_cast<int>(stage)];
 }
@@ -52,7 +52,8 @@ TEST_F(PlayerLoopTest, OneFrameRunsItsStagesInOrder)
 {
     for (std::size_t index = 0; index < Engine::kFrameStageCount; ++index) {
         auto stage = static_cast<FrameStage>(index);
-        m_loop.AddStageHandler(stage, Delegate<>([stage] { Steps().push_back(std::string("[") + StageName(stage) + "]"); }));
+        m_loop.AddStageHandler(stage,
+                               Delegate<>([stage] { Steps().push_back(std::string("[") + StageName(stage) + "]"); }));
     }
     Time::SetFixedDeltaTime(1.0f / 60.0f);
     Probe& probe = SceneObject::Create("A").AddComponent<Probe>("a");
@@ -62,18 +63,27 @@ TEST_F(PlayerLoopTest, OneFrameRunsItsStagesInOrder)
     Steps().clear();
 
     ASSERT_TRUE(m_loop.RunFrame());
-    const Strings first = {"[InputEvents]", "a.Start", "b.Start", "[PendingStarts]", "a.Update", "[Update]",
-                           "[WebRequests]", "[Routines]", "a.LateUpdate", "[LateUpdate]", "[CanvasRebuild]",
-                           "[Drawing]", "a.OnGui", "[ImmediateGui]", "[EndOfFrame]", "b.OnDisable", "b.OnDestroy",
-                           "[DeferredDestruction]", "[TimeAdvance]"};
+    const Strings first = {"[InputEvents]",   "a.Start",         "b.Start",
+                           "[PendingStarts]", "a.Update",        "[Update]",
+                           "[WebRequests]",   "[Routines]",      "a.LateUpdate",
+                           "[LateUpdate]",    "[CanvasRebuild]", "[Drawing]",
+                           "a.OnGui",         "[ImmediateGui]",  "[EndOfFrame]",
+                           "b.OnDisable",     "b.OnDestroy",     "[DeferredDestruction]",
+                           "[TimeAdvance]"};
     EXPECT_EQ(Steps(), first) << "the first frame has no elapsed time, so no physics step";
 
     Steps().clear();
     ASSERT_TRUE(m_loop.RunFrame());
-    const Strings second = {"[InputEvents]", "[PendingStarts]", "a.FixedUpdate", "[Physics]", "a.Update",
-                            "[Update]", "[WebRequests]", "routine", "[Routines]", "a.LateUpdate", "[LateUpdate]",
-                            "[CanvasRebuild]", "[Drawing]", "a.OnGui", "[ImmediateGui]", "end-of-frame routine",
-                            "[EndOfFrame]", "[DeferredDestruction]", "[TimeAdvance]"};
+    const Strings second = {"[InputEvents]",  "[PendingStarts]",
+                            "a.FixedUpdate",  "[Physics]",
+                            "a.Update",       "[Update]",
+                            "[WebRequests]",  "routine",
+                            "[Routines]",     "a.LateUpdate",
+                            "[LateUpdate]",   "[CanvasRebuild]",
+                            "[Drawing]",      "a.OnGui",
+                            "[ImmediateGui]", "end-of-frame routine",
+                            "[EndOfFrame]",   "[DeferredDestruction]",
+                            "[TimeAdvance]"};
     EXPECT_EQ(Steps(), second);
 }
 

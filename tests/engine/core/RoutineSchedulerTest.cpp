@@ -158,8 +158,9 @@ TEST_F(RoutineSchedulerTest, EndOfFrameResumesAfterTheGuiPassOfTheSameFrame)
     std::vector<std::string> log;
     m_host->Owner().AddComponent<StartsInUpdate>().m_log = &log;
     RunFrames(2);
-    const std::vector<std::string> expected = {"Update", "first step", "LateUpdate", "OnGui", "end of frame",
-                                               "Update", "LateUpdate", "OnGui", "end of next frame"};
+    const std::vector<std::string> expected = {"Update",     "first step",   "LateUpdate",
+                                               "OnGui",      "end of frame", "Update",
+                                               "LateUpdate", "OnGui",        "end of next frame"};
     EXPECT_EQ(log, expected);
 }
 
@@ -375,8 +376,8 @@ TEST_F(RoutineSchedulerTest, AwaitingAnOperation)
 {
     ManualOperation operation;
     int completions = 0;
-    operation.Completed() += CSLib::Utility::Delegate<Engine::AsyncOperation&>(
-        [&completions](Engine::AsyncOperation&) { ++completions; });
+    operation.Completed() +=
+        CSLib::Utility::Delegate<Engine::AsyncOperation&>([&completions](Engine::AsyncOperation&) { ++completions; });
     std::int64_t resumedAt = -1;
     m_host->StartRoutine(AwaitOperation(operation, resumedAt));
     RunFrames(3);

@@ -41,7 +41,8 @@ TEST_F(SceneManagerTest, ReplacingTheSceneDestroysItsObjectsExceptTheSurvivors)
     Steps().clear();
 
     std::string loadedName;
-    m_scenes.SceneLoaded() += CSLib::Utility::Delegate<Scene&>([&loadedName](Scene& scene) { loadedName = scene.Name(); });
+    m_scenes.SceneLoaded() +=
+        CSLib::Utility::Delegate<Scene&>([&loadedName](Scene& scene) { loadedName = scene.Name(); });
     m_scenes.LoadScene("Main", [](Scene& scene) {
         scene.CreateObject("Game").AddComponent<Probe>("game", false);
         EXPECT_TRUE(Steps().empty()) << "nothing runs while the scene is built";
@@ -66,12 +67,14 @@ TEST_F(SceneManagerTest, ALoadAskedForInAFrameHappensAtItsEnd)
     Probe& probe = SceneObject::Create("Old").AddComponent<Probe>("old");
     probe.On("Update", [](Probe&) {
         SceneManager::Instance().LoadScene("Skipped", [](Scene& scene) { scene.CreateObject("Skipped"); });
-        SceneManager::Instance().LoadScene("Next", [](Scene& scene) { scene.CreateObject("New").AddComponent<Probe>("new", false); });
+        SceneManager::Instance().LoadScene(
+            "Next", [](Scene& scene) { scene.CreateObject("New").AddComponent<Probe>("new", false); });
         Steps().push_back("(asked)");
     });
     PlayerLoop::Instance().RunFrame();
-    const Strings expected = {"old.OnCreate", "old.OnEnable", "old.Start", "old.Update", "(asked)", "old.LateUpdate",
-                              "old.OnGui", "old.OnDisable", "old.OnDestroy", "new.OnCreate", "new.OnEnable"};
+    const Strings expected = {"old.OnCreate",  "old.OnEnable",   "old.Start",   "old.Update",
+                              "(asked)",       "old.LateUpdate", "old.OnGui",   "old.OnDisable",
+                              "old.OnDestroy", "new.OnCreate",   "new.OnEnable"};
     EXPECT_EQ(Steps(), expected);
     EXPECT_EQ(m_scenes.ActiveScene().Name(), "Next") << "the later request replaces the earlier one";
     EXPECT_EQ(SceneObject::Find("Skipped"), nullptr);

@@ -58,17 +58,20 @@ TEST_F(SceneObjectTest, FindChildByNameOrPathIncludesInactiveObjects)
         const char* path;
         const char* expectedName;  // null: not found
     };
-    const Case cases[] = {
-        {"Panel", "Panel"},
-        {"Panel/btnOK", "btnOK"},
-        {"Panel/btnCancel/Label", "Label"},  // below an inactive object
-        {"btnOK", nullptr},                  // direct children only without a path
-        {"Panel/", nullptr},
-        {"/Panel", nullptr},
-        {"Panel//btnOK", nullptr},
-        {"", nullptr},
-        {"Panel/Missing", nullptr},
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {"Panel", "Panel"},
+                    {"Panel/btnOK", "btnOK"},
+                    {"Panel/btnCancel/Label", "Label"},  // below an inactive object
+                    {"btnOK", nullptr},                  // direct children only without a path
+                    {"Panel/", nullptr},
+                    {"/Panel", nullptr},
+                    {"Panel//btnOK", nullptr},
+                    {"", nullptr},
+                    {"Panel/Missing", nullptr},
+                };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.path);
         SceneObject* found = canvas->FindChild(test.path);

@@ -1,9 +1,6 @@
 #include "engine/host/CrashReporter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,11 +63,26 @@ protected:
     fs::path m_dir;
 };
 
-void Abort() { std::abort(); }
-void RaiseSegv() { raise(SIGSEGV); }
-void RaiseFpe() { raise(SIGFPE); }
-void RaiseBus() { raise(SIGBUS); }
-void RaiseIll() { raise(SIGILL); }
+void Abort()
+{
+    std::abort();
+}
+void RaiseSegv()
+{
+    raise(SIGSEGV);
+}
+void RaiseFpe()
+{
+    raise(SIGFPE);
+}
+void RaiseBus()
+{
+    raise(SIGBUS);
+}
+void RaiseIll()
+{
+    raise(SIGILL);
+}
 volatile bool g_deeper = true;
 int Recurse(int depth)
 {
@@ -74,7 +90,10 @@ int Recurse(int depth)
     pad[0] = static_cast<char>(depth);
     return g_deeper ? Recurse(depth + 1) + pad[0] : 0;
 }
-void Overflow() { Recurse(0); }
+void Overflow()
+{
+    Recurse(0);
+}
 
 TEST_F(CrashReporterTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
 {
@@ -83,7 +102,7 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
         int signal;
         const char* name;
     } cases[] = {
-        {&Abort, SIGABRT, "SIGABRT"}, {&RaiseSegv, SIGSEGV, "SIGSEGV"}, {&RaiseFpe, SIGFPE, "SIGFPE"},
+        {&Abort, SIGABRT, "SIGABRT"},  {&RaiseSegv, SIGSEGV, "SIGSEGV"}, {&RaiseFpe, SIGFPE, "SIGFPE"},
         {&RaiseBus, SIGBUS, "SIGBUS"}, {&RaiseIll, SIGILL, "SIGILL"},
     };
     for (const auto& item : cases) {
@@ -93,8 +112,10 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
         ASSERT_EQ(reports.size(), 1U) << item.name;
         const std::string& report = reports[0];
         EXPECT_TRUE(std::regex_search(report, std::regex(R"(^\d{8}-\d{6}\.txt\n)"))) << report;
-        EXPECT_NE(report.find("signal: " + std::to_string(item.signal) + " (" + item.name + ")"), std::string::npos) << report;
-        EXPECT_TRUE(std::regex_search(report, std::regex(R"(time: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC)"))) << report;
+        EXPECT_NE(report.find("signal: " + std::to_string(item.signal) + " (" + item.name + ")"), std::string::npos)
+            << report;
+        EXPECT_TRUE(std::regex_search(report, std::regex(R"(time: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC)")))
+            << report;
         EXPECT_NE(report.find("version: 9.8.7"), std::string::npos) << report;
         EXPECT_NE(report.find("backtrace:\n"), std::string::npos) << report;
         EXPECT_NE(report.find("libengine.so"), std::string::npos) << "the handler's own frames: " << report;

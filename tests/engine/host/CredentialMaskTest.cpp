@@ -15,10 +15,12 @@ TEST(CredentialMaskTest, CredentialValuesAreMaskedWhereverTheyStand)
         const char* masked;
     } cases[] = {
         {R"({"uid":7,"token":"abc"})", R"({"token":"***","uid":7})"},
-        {R"({"data":{"accessToken":"a","Session_Id":"b","nick":"n"}})", R"({"data":{"Session_Id":"***","accessToken":"***","nick":"n"}})"},
+        {R"({"data":{"accessToken":"a","Session_Id":"b","nick":"n"}})",
+         R"({"data":{"Session_Id":"***","accessToken":"***","nick":"n"}})"},
         {R"([{"password":"p"},{"sign":"s","ticket":"t"}])", R"([{"password":"***"},{"sign":"***","ticket":"***"}])"},
         // A result document carried as a JSON string inside the message.
-        {R"({"result":"{\"code\":1,\"data\":{\"token\":\"abc\"}}"})", R"({"result":"{\"code\":1,\"data\":{\"token\":\"***\"}}"})"},
+        {R"({"result":"{\"code\":1,\"data\":{\"token\":\"abc\"}}"})",
+         R"({"result":"{\"code\":1,\"data\":{\"token\":\"***\"}}"})"},
         {"uid=7&token=abc&sign=0f9e", "uid=7&token=***&sign=***"},
         {"login ok, session: 12ab; next", "login ok, session: ***; next"},
         {R"({"productId":"gem.100","price":6})", R"({"price":6,"productId":"gem.100"})"},
@@ -53,7 +55,8 @@ TEST(CredentialMaskTest, LongAndDeepPayloadsAreMaskedAndCut)
         const char* start;  // what the shown text starts with
     } cases[] = {
         {"deep JSON", deep, R"({"token":***,"x":[[[)"},
-        {"cut-off login", cutLogin, R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":***,)"},
+        {"cut-off login", cutLogin,
+         R"({"modulename":"platform","methodname":"login","result":"{\"code\":1,\"data\":{\"token\":***,)"},
         {"long text", longText, "aaaa"},
         {"long JSON", longJson, R"({"pad":"ppp)"},
     };
@@ -62,16 +65,19 @@ TEST(CredentialMaskTest, LongAndDeepPayloadsAreMaskedAndCut)
         EXPECT_TRUE(shown.starts_with(item.start)) << item.what << ": " << shown.substr(0, 200);
         EXPECT_EQ(shown.find("SECRET"), std::string::npos) << item.what;
         EXPECT_LE(shown.size(), CredentialMask::kMaxShownBytes + 32) << item.what;
-        EXPECT_NE(shown.find(" ... (" + std::to_string(item.payload.size()) + " bytes) ... "), std::string::npos) << item.what;
+        EXPECT_NE(shown.find(" ... (" + std::to_string(item.payload.size()) + " bytes) ... "), std::string::npos)
+            << item.what;
     }
     // Start and end are kept in whole characters.
     const std::string chinese = std::string(3071, 'a') + "中" + std::string(2000, 'b') + "文" + std::string(1022, 'c');
-    EXPECT_EQ(CredentialMask::Mask(chinese), std::string(3071, 'a') + " ... (6099 bytes) ... " + std::string(1022, 'c'));
+    EXPECT_EQ(CredentialMask::Mask(chinese),
+              std::string(3071, 'a') + " ... (6099 bytes) ... " + std::string(1022, 'c'));
 }
 
 TEST(CredentialMaskTest, KeysAreRecognisedByTheirNamesInAnyCase)
 {
-    for (const char* key : {"token", "TOKEN", "refresh_token", "sessionId", "pwd", "Signature", "client_secret", "Cookie"}) {
+    for (const char* key :
+         {"token", "TOKEN", "refresh_token", "sessionId", "pwd", "Signature", "client_secret", "Cookie"}) {
         EXPECT_TRUE(CredentialMask::IsCredentialKey(key)) << key;
     }
     for (const char* key : {"key", "uid", "role_name", "price", "server_id", "code"}) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostClass.h"
 #include "engine/host/HostObject.h"
@@ -65,9 +65,12 @@ protected:
         ConsoleLog::MessageLogged() += m_onMessage;
 
         auto calculator = std::make_shared<HostClass>("test.Calculator");
-        calculator->DefineStatic("add", [](const HostArgs& args) { return HostValue(args.at(0).AsInt() + args.at(1).AsInt()); });
-        calculator->DefineStatic("describe", [](const HostArgs& args) { return HostValue("got " + args.at(0).Describe()); });
-        calculator->DefineStatic("fail", [](const HostArgs&) -> HostValue { throw std::runtime_error("host is down"); });
+        calculator->DefineStatic(
+            "add", [](const HostArgs& args) { return HostValue(args.at(0).AsInt() + args.at(1).AsInt()); });
+        calculator->DefineStatic("describe",
+                                 [](const HostArgs& args) { return HostValue("got " + args.at(0).Describe()); });
+        calculator->DefineStatic("fail",
+                                 [](const HostArgs&) -> HostValue { throw std::runtime_error("host is down"); });
         calculator->DefineField("precision", HostValue(2));
         HostBridge::Instance().RegisterClass(calculator);
     }
@@ -90,9 +93,8 @@ protected:
     }
 
     std::vector<std::pair<LogType, std::string>> m_lines;
-    ConsoleLog::Handler m_onMessage{this, [this](const std::string& text, const std::string&, LogType type) {
-                                        m_lines.emplace_back(type, text);
-                                    }};
+    ConsoleLog::Handler m_onMessage{
+        this, [this](const std::string& text, const std::string&, LogType type) { m_lines.emplace_back(type, text); }};
 };
 
 TEST_F(HostBridgeTest, StaticCallsAndFieldsOfANamedClass)
@@ -121,10 +123,15 @@ TEST_F(HostBridgeTest, WhatTheHostDoesNotHaveIsACatchableFailureWithAnErrorLine)
         {"unknown class", [&] { bridge.CallStatic("test.Nothing", "add"); }, "no host class test.Nothing"},
         {"unknown method", [&] { bridge.CallStatic("test.Calculator", "multiply"); }, "no static method multiply"},
         {"unknown field", [&] { bridge.GetStatic("test.Calculator", "scale"); }, "no static field scale"},
-        {"unknown field set", [&] { bridge.SetStatic("test.Calculator", "scale", HostValue(1)); }, "no static field scale"},
+        {"unknown field set", [&] { bridge.SetStatic("test.Calculator", "scale", HostValue(1)); },
+         "no static field scale"},
         {"failing host method", [&] { bridge.CallStatic("test.Calculator", "fail"); }, "host is down"},
-        {"missing argument", [&] { bridge.CallStatic("test.Calculator", "add", {HostValue(1)}); }, "test.Calculator.add failed"},
-        {"wrong result kind", [&] { bridge.CallStatic("test.Calculator", "add", {HostValue(1), HostValue(2)}).AsText(); },
+        {"missing argument", [&] { bridge.CallStatic("test.Calculator", "add", {HostValue(1)}); },
+         "test.Calculator.add failed"},
+        {"wrong result kind",
+         [&] {
+             bridge.CallStatic("test.Calculator", "add", {HostValue(1), HostValue(2)}).AsText();
+         },
          "not a text"},
         {"method of no object", [&] { bridge.Call(nullptr, "isPAPassed"); }, "called on no object"},
         {"unknown instance method", [&] { bridge.Call(bridge.NewObject("test.Calculator"), "isPAPassed"); },
@@ -136,7 +143,8 @@ TEST_F(HostBridgeTest, WhatTheHostDoesNotHaveIsACatchableFailureWithAnErrorLine)
             item.call();
             ADD_FAILURE() << item.what << ": no failure";
         } catch (const HostCallError& error) {
-            EXPECT_NE(std::string(error.what()).find(item.message), std::string::npos) << item.what << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(item.message), std::string::npos)
+                << item.what << ": " << error.what();
         }
         if (std::string(item.what) != "wrong result kind") {
             ASSERT_EQ(Errors().size(), 1U) << item.what;
@@ -160,10 +168,13 @@ TEST_F(HostBridgeTest, AListenerCalledFromAHostThreadSetsFlagsAndReachesTheMainT
         return HostValue();
     });
     listener->Define("isTesting", [&flags](const HostArgs&) { return HostValue(flags.testing.load()); });
-    listener->Define("onFrame", [&mainThreadCalls](const HostArgs&) {
-        mainThreadCalls.push_back(std::this_thread::get_id());
-        return HostValue();
-    }, HostProxy::Delivery::MainThread);
+    listener->Define(
+        "onFrame",
+        [&mainThreadCalls](const HostArgs&) {
+            mainThreadCalls.push_back(std::this_thread::get_id());
+            return HostValue();
+        },
+        HostProxy::Delivery::MainThread);
     HostBridge::Instance().CallStatic("test.Calculator", "describe", {HostValue(listener)});
 
     flags.testing = true;

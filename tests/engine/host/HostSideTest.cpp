@@ -1,7 +1,6 @@
 #include "engine/host/HostSide.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,11 +12,12 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallError.h"
 #include "engine/host/HostObject.h"
@@ -91,7 +91,8 @@ TEST_F(HostSideTest, ThePrivacyQueryAnswersAsTheSettingsFileSays)
 
 TEST_F(HostSideTest, ABadSettingsFileFallsBackToTheDefaults)
 {
-    for (const char* text : {"not json", R"({"activity": {"privacyAccepted": 3}})", R"({"testTool": {"events": [{"delayMs": -1, "call": "onStop"}]}})"}) {
+    for (const char* text : {"not json", R"({"activity": {"privacyAccepted": 3}})",
+                             R"({"testTool": {"events": [{"delayMs": -1, "call": "onStop"}]}})"}) {
         const HostSettings settings = FromFile(text);
         EXPECT_EQ(settings.privacyAccepted, std::optional<bool>(true)) << text;
         EXPECT_TRUE(settings.toolEvents.empty()) << text;
@@ -129,12 +130,23 @@ TEST_F(HostSideTest, SdkInvokeAnswersWithScriptedCallbackMessagesToTheReceiver)
         EXPECT_EQ(Json::parse(message.at("result").get<std::string>()).at("code"), expected[i].code);
     }
 
-    EXPECT_EQ(bridge.CallStatic("my.Adapter", "invokeString", {HostValue("tools"), HostValue("getLanguage"), HostValue("")}).AsText(), "zh-CN");
-    EXPECT_TRUE(bridge.CallStatic("my.Adapter", "invokeBool", {HostValue("platform"), HostValue("hasForum"), HostValue("")}).AsBool());
-    EXPECT_EQ(bridge.CallStatic("my.Adapter", "invokeInt", {HostValue("stats"), HostValue("count"), HostValue("")}).AsInt(), 3);
-    EXPECT_FLOAT_EQ(bridge.CallStatic("my.Adapter", "invokeFloat", {HostValue("stats"), HostValue("rate"), HostValue("")}).AsFloat(), 0.5F);
+    EXPECT_EQ(
+        bridge.CallStatic("my.Adapter", "invokeString", {HostValue("tools"), HostValue("getLanguage"), HostValue("")})
+            .AsText(),
+        "zh-CN");
+    EXPECT_TRUE(
+        bridge.CallStatic("my.Adapter", "invokeBool", {HostValue("platform"), HostValue("hasForum"), HostValue("")})
+            .AsBool());
+    EXPECT_EQ(
+        bridge.CallStatic("my.Adapter", "invokeInt", {HostValue("stats"), HostValue("count"), HostValue("")}).AsInt(),
+        3);
+    EXPECT_FLOAT_EQ(
+        bridge.CallStatic("my.Adapter", "invokeFloat", {HostValue("stats"), HostValue("rate"), HostValue("")})
+            .AsFloat(),
+        0.5F);
     EXPECT_EQ(bridge.CallStatic("my.Adapter", "invokeInt", {HostValue("x"), HostValue("y"), HostValue("")}).AsInt(), 0);
-    EXPECT_EQ(bridge.CallStatic("my.Adapter", "invokeString", {HostValue("x"), HostValue("y"), HostValue("")}).AsText(), "");
+    EXPECT_EQ(bridge.CallStatic("my.Adapter", "invokeString", {HostValue("x"), HostValue("y"), HostValue("")}).AsText(),
+              "");
 
     bridge.CallStatic("my.Adapter", "setReceiveCallBack");
     bridge.CallStatic("my.Adapter", "openLog", {HostValue(true)});
@@ -151,12 +163,12 @@ TEST_F(HostSideTest, SdkCallsAreLoggedWithCredentialsMasked)
 {
     HostSide::Instance().Configure(HostSettings());
     std::vector<std::string> lines;
-    const Engine::ConsoleLog::Handler capture(&lines, [&lines](const std::string& text, const std::string&, Engine::LogType) {
-        lines.push_back(text);
-    });
+    const Engine::ConsoleLog::Handler capture(
+        &lines, [&lines](const std::string& text, const std::string&, Engine::LogType) { lines.push_back(text); });
     Engine::ConsoleLog::MessageLogged() += capture;
-    HostBridge::Instance().CallStatic("pelago.host.SdkAdapter", "invoke",
-                                      {HostValue("platform"), HostValue("pay"), HostValue(R"({"sign":"s3cr3t","price":6})")});
+    HostBridge::Instance().CallStatic(
+        "pelago.host.SdkAdapter", "invoke",
+        {HostValue("platform"), HostValue("pay"), HostValue(R"({"sign":"s3cr3t","price":6})")});
     Engine::ConsoleLog::MessageLogged() -= capture;
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(R"("sign":"***")"), std::string::npos) << lines[0];

@@ -1,14 +1,15 @@
 #include "engine/module/ModuleLoader.h"
 
-#include <elf.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <elf.h>
+#include <link.h>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/PlayerLoop.h"
@@ -147,17 +148,21 @@ TEST_F(ModuleLoaderTest, BytesThatAreNoSharedObjectOfThisMachineNeverReachTheLoa
          ModuleLoadResult::NotSharedObject},
         {"first kilobyte only", std::vector<std::uint8_t>(module.begin(), module.begin() + 1024),
          ModuleLoadResult::NotSharedObject},
-        {"other word size", patched([](ElfW(Ehdr)& h) { h.e_ident[EI_CLASS] = h.e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64; }),
+        {"other word size", patched([](ElfW(Ehdr) & h) {
+             h.e_ident[EI_CLASS] = h.e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
+         }),
          ModuleLoadResult::WrongMachine},
-        {"other byte order", patched([](ElfW(Ehdr)& h) { h.e_ident[EI_DATA] = h.e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB; }),
+        {"other byte order", patched([](ElfW(Ehdr) & h) {
+             h.e_ident[EI_DATA] = h.e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
+         }),
          ModuleLoadResult::WrongMachine},
-        {"other processor", patched([](ElfW(Ehdr)& h) { h.e_machine = h.e_machine == EM_RISCV ? EM_S390 : EM_RISCV; }),
+        {"other processor", patched([](ElfW(Ehdr) & h) { h.e_machine = h.e_machine == EM_RISCV ? EM_S390 : EM_RISCV; }),
          ModuleLoadResult::WrongMachine},
-        {"relocatable object", patched([](ElfW(Ehdr)& h) { h.e_type = ET_REL; }), ModuleLoadResult::NotSharedObject},
-        {"executable", patched([](ElfW(Ehdr)& h) { h.e_type = ET_EXEC; }), ModuleLoadResult::NotSharedObject},
-        {"program headers beyond the end", patched([](ElfW(Ehdr)& h) { h.e_phoff = 0x7fffffff; }),
+        {"relocatable object", patched([](ElfW(Ehdr) & h) { h.e_type = ET_REL; }), ModuleLoadResult::NotSharedObject},
+        {"executable", patched([](ElfW(Ehdr) & h) { h.e_type = ET_EXEC; }), ModuleLoadResult::NotSharedObject},
+        {"program headers beyond the end", patched([](ElfW(Ehdr) & h) { h.e_phoff = 0x7fffffff; }),
          ModuleLoadResult::NotSharedObject},
-        {"no program headers", patched([](ElfW(Ehdr)& h) { h.e_phnum = 0; }), ModuleLoadResult::NotSharedObject},
+        {"no program headers", patched([](ElfW(Ehdr) & h) { h.e_phnum = 0; }), ModuleLoadResult::NotSharedObject},
     };
     const std::size_t loadedBefore = ModuleLoader::LoadedModules().size();
     for (const auto& testCase : cases) {

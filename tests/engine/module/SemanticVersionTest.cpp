@@ -120,10 +120,24 @@ TEST(SemanticVersionTest, PrecedenceOrder)
 {
     // Each version has lower precedence than the next one.
     const char* ascending[] = {
-        "0.9.99",        "1.0.0-0",      "1.0.0-2",     "1.0.0-10",      "1.0.0-99999999999999999999",
-        "1.0.0-alpha",   "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-        "1.0.0-beta.11", "1.0.0-rc.1",   "1.0.0",       "1.0.1",         "1.1.0",
-        "1.10.0",        "2.0.0",        "10.0.0",
+        "0.9.99",
+        "1.0.0-0",
+        "1.0.0-2",
+        "1.0.0-10",
+        "1.0.0-99999999999999999999",
+        "1.0.0-alpha",
+        "1.0.0-alpha.1",
+        "1.0.0-alpha.beta",
+        "1.0.0-beta",
+        "1.0.0-beta.2",
+        "1.0.0-beta.11",
+        "1.0.0-rc.1",
+        "1.0.0",
+        "1.0.1",
+        "1.1.0",
+        "1.10.0",
+        "2.0.0",
+        "10.0.0",
     };
     std::vector<SemanticVersion> versions;
     for (const char* text : ascending) {
@@ -151,6 +165,7 @@ TEST(SemanticVersionTest, BuildMetadataIsIgnoredInOrderButNotInEquality)
     EXPECT_FALSE(ten == twelve);
     EXPECT_TRUE(ten == *SemanticVersion::ParseLenient(" v1.2.0+10 "));
     // Numeric prerelease identifiers compare by value, so a lenient "01" ranks with "1".
-    EXPECT_TRUE(SemanticVersion::ParseLenient("1.0.0-rc.01")->PrecedenceEquals(*SemanticVersion::ParseStrict("1.0.0-rc.1")));
+    EXPECT_TRUE(
+        SemanticVersion::ParseLenient("1.0.0-rc.01")->PrecedenceEquals(*SemanticVersion::ParseStrict("1.0.0-rc.1")));
     EXPECT_LT(*SemanticVersion::ParseStrict("1.0.0-rc.1+zzz"), *SemanticVersion::ParseStrict("1.0.0+aaa"));
 }

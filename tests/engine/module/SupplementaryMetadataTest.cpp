@@ -1,12 +1,13 @@
 #include "engine/module/SupplementaryMetadata.h"
 
-#include <dlfcn.h>
-#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <gnu/libc-version.h>
 
 #include "cslib/utility/Utf8.h"
 #include "engine/core/ConsoleLog.h"
@@ -70,7 +71,8 @@ TEST(SupplementaryMetadataTest, BuiltDocumentsReadBack)
     EXPECT_FALSE(BuildSupplementaryMetadata("engine", "1.0.0", {""}));
     EXPECT_FALSE(BuildSupplementaryMetadata("engine", "1.0.0", {std::string("a\0b", 3)}));
     EXPECT_FALSE(BuildSupplementaryMetadata("engine", "1.0.0", {"\xFF"}));
-    EXPECT_FALSE(BuildSupplementaryMetadata("engine", "1.0.0", {std::string(SupplementaryMetadata::kMaxTextBytes + 1, 'a')}));
+    EXPECT_FALSE(
+        BuildSupplementaryMetadata("engine", "1.0.0", {std::string(SupplementaryMetadata::kMaxTextBytes + 1, 'a')}));
 }
 
 TEST(SupplementaryMetadataTest, DamagedDocumentsAreBadFormat)
@@ -121,7 +123,8 @@ TEST(SupplementaryMetadataTest, TheEngineLibraryIsRegisteredOnceForItsVersion)
 {
     const std::string symbol = SymbolOf(&Engine::BuildSupplementaryMetadata);
     ASSERT_FALSE(symbol.empty());
-    EXPECT_EQ(Register(Build("Engine.dll", "0.0.9", {symbol}), MetadataMode::Superset), MetadataResult::VersionMismatch);
+    EXPECT_EQ(Register(Build("Engine.dll", "0.0.9", {symbol}), MetadataMode::Superset),
+              MetadataResult::VersionMismatch);
     EXPECT_EQ(Register(Build("Engine.dll", kFramework + "-rc.1", {symbol}), MetadataMode::Superset),
               MetadataResult::VersionMismatch);
     EXPECT_FALSE(SupplementaryMetadataRegistry::Find("engine"));
@@ -145,9 +148,9 @@ TEST(SupplementaryMetadataTest, ExactModeWantsEveryItemInTheLibraryItselfSuperse
     // The engine's symbol is visible through the engine, never as the utility library's own.
     const std::vector<std::string> items = {own, engineSymbol, "no_such_symbol_anywhere"};
     std::string why;
-    EXPECT_EQ(SupplementaryMetadataRegistry::Register(Build("cspUtility.dll", kFramework, items), MetadataMode::Exact,
-                                                      &why),
-              MetadataResult::DescribesMissingItems);
+    EXPECT_EQ(
+        SupplementaryMetadataRegistry::Register(Build("cspUtility.dll", kFramework, items), MetadataMode::Exact, &why),
+        MetadataResult::DescribesMissingItems);
     EXPECT_NE(why.find("2 described items"), std::string::npos) << why;
     EXPECT_FALSE(SupplementaryMetadataRegistry::Find("cspUtility.dll"));
 
@@ -164,7 +167,8 @@ TEST(SupplementaryMetadataTest, PlatformLibrariesAndLibrariesThisProcessDoesNotH
     // The C library carries its own version.
     const std::optional<Engine::SemanticVersion> libc = Engine::SemanticVersion::ParseLenient(gnu_get_libc_version());
     ASSERT_TRUE(libc);
-    EXPECT_EQ(Register(Build("StdSystem.dll", "1.0.0", {"getpid"}), MetadataMode::Exact), MetadataResult::VersionMismatch);
+    EXPECT_EQ(Register(Build("StdSystem.dll", "1.0.0", {"getpid"}), MetadataMode::Exact),
+              MetadataResult::VersionMismatch);
     EXPECT_EQ(Register(Build("StdSystem.dll", libc->ToString(), {"getpid", "open"}), MetadataMode::Exact),
               MetadataResult::Ok);
 
@@ -179,7 +183,8 @@ TEST(SupplementaryMetadataTest, PlatformLibrariesAndLibrariesThisProcessDoesNotH
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.library);
-        EXPECT_EQ(Register(Build(testCase.library, testCase.version, {"x"}), MetadataMode::Superset), testCase.expected);
+        EXPECT_EQ(Register(Build(testCase.library, testCase.version, {"x"}), MetadataMode::Superset),
+                  testCase.expected);
     }
     EXPECT_EQ(Register({}, MetadataMode::Superset), MetadataResult::BadFormat);  // a file found nowhere
     EXPECT_EQ(Engine::RegisterSupplementaryMetadata({}, MetadataMode::Superset), MetadataResult::BadFormat);
@@ -190,11 +195,12 @@ TEST(SupplementaryMetadataTest, PlatformLibrariesAndLibrariesThisProcessDoesNotH
 TEST(SupplementaryMetadataTest, OnlyRefusedMetadataIsAnErrorLine)
 {
     std::vector<std::string> errors;
-    const Engine::ConsoleLog::Handler handler(&errors, [&errors](const std::string& text, const std::string&, Engine::LogType type) {
-        if (type == Engine::LogType::Error) {
-            errors.push_back(text);
-        }
-    });
+    const Engine::ConsoleLog::Handler handler(
+        &errors, [&errors](const std::string& text, const std::string&, Engine::LogType type) {
+            if (type == Engine::LogType::Error) {
+                errors.push_back(text);
+            }
+        });
     Engine::ConsoleLog::MessageLogged() += handler;
     std::string whyNot;
     EXPECT_EQ(SupplementaryMetadataRegistry::Register({}, MetadataMode::Superset, &whyNot), MetadataResult::BadFormat);
@@ -208,9 +214,17 @@ TEST(SupplementaryMetadataTest, OnlyRefusedMetadataIsAnErrorLine)
 
 TEST(SupplementaryMetadataTest, TheLibraryTableCoversTheLaunchersList)
 {
-    const char* launcherList[] = {"BehaviourTree.Runtime.dll", "Tweening.dll", "StdCoreExtensions.dll",
-                                  "StdSystem.dll", "ProtoSerializer.dll", "cspUtility.dll", "StdCore.dll",
-                                  "u3dUtility.dll", "cspSecurity.dll", "u3dUI.dll", "Assembly-CSharp-firstpass.dll"};
+    const char* launcherList[] = {"BehaviourTree.Runtime.dll",
+                                  "Tweening.dll",
+                                  "StdCoreExtensions.dll",
+                                  "StdSystem.dll",
+                                  "ProtoSerializer.dll",
+                                  "cspUtility.dll",
+                                  "StdCore.dll",
+                                  "u3dUtility.dll",
+                                  "cspSecurity.dll",
+                                  "u3dUI.dll",
+                                  "Assembly-CSharp-firstpass.dll"};
     for (const char* name : launcherList) {
         EXPECT_NE(FrameworkLibraries::Find(name), nullptr) << name;
     }

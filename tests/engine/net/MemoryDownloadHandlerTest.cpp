@@ -82,7 +82,10 @@ TEST(MemoryDownloadHandlerTest, TextDropsOnlyALeadingByteOrderMark)
         std::string text;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF{}", "{}"}, {"{}\xEF\xBB\xBF", "{}\xEF\xBB\xBF"}, {"\xEF\xBB", "\xEF\xBB"}, {"", ""},
+        {"\xEF\xBB\xBF{}", "{}"},
+        {"{}\xEF\xBB\xBF", "{}\xEF\xBB\xBF"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"", ""},
     };
     for (const Case& item : cases) {
         Engine::MemoryDownloadHandler handler;

@@ -1,9 +1,10 @@
 #include "engine/net/NetworkStatus.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
+
+#include <stdlib.h>
 
 #include "tests/support/TestEnvironment.h"
 

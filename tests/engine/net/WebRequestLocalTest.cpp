@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <zip.h>
+
 #include "engine/net/WebRequest.h"
-#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebRequestFixture.h"
 
 using Engine::WebRequest;
 using TestSupport::PatternBody;
@@ -98,9 +99,8 @@ TEST_F(WebRequestLocalTest, PackageUrlReadsEntriesOfTheZip)
         request->Send();
         EXPECT_FALSE(request->IsDone());
     }
-    ASSERT_TRUE(RunUntil([&] {
-        return config.IsDone() && large.IsDone() && missingEntry.IsDone() && missingPackage.IsDone();
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return config.IsDone() && large.IsDone() && missingEntry.IsDone() && missingPackage.IsDone(); }));
 
     EXPECT_EQ(config.Error(), "");
     EXPECT_EQ(config.Text(), "{\"CSVersion\":\"1.0\"}");

@@ -205,8 +205,8 @@ TEST_F(WebRequestTest, AbortEndsARunningRequestAndCompletesItsHandler)
     auto handler = std::make_shared<RecordingHandler>();
     WebRequest request(server.Url("/half"), 0, handler);
     int completedEvents = 0;
-    request.Send().Completed() += CSLib::Utility::Delegate<Engine::AsyncOperation&>(
-        [&](Engine::AsyncOperation&) { ++completedEvents; });
+    request.Send().Completed() +=
+        CSLib::Utility::Delegate<Engine::AsyncOperation&>([&](Engine::AsyncOperation&) { ++completedEvents; });
     ASSERT_TRUE(RunUntil([&] { return request.DownloadedBytes() == 500; }));
 
     request.Abort();
@@ -298,7 +298,8 @@ TEST_F(WebRequestTest, ManyRequestsInFlightAllComplete)
     }));
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(requests[static_cast<std::size_t>(i)]->Error(), "");
-        EXPECT_TRUE(requests[static_cast<std::size_t>(i)]->Text() == PatternBody(1000 + static_cast<std::size_t>(i) * 37));
+        EXPECT_TRUE(requests[static_cast<std::size_t>(i)]->Text() ==
+                    PatternBody(1000 + static_cast<std::size_t>(i) * 37));
         EXPECT_EQ(server.RequestCount("/file" + std::to_string(i)), 1);
     }
 }

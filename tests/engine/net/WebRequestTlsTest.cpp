@@ -7,8 +7,8 @@
 #include "engine/net/WebRequestSettings.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestCa.h"
-#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebRequestFixture.h"
 
 using Engine::WebRequest;
 using Engine::WebRequestSettings;
@@ -105,7 +105,9 @@ TEST_F(WebRequestTlsTest, UnreadableExtraCaFileFailsTheRequestWithTheReason)
 {
     server.Map("/a", Reply("a"));
     const std::string notPem = (folder.Path() / "not-a-ca.pem").string();
-    { std::ofstream(notPem) << "not a certificate\n"; }
+    {
+        std::ofstream(notPem) << "not a certificate\n";
+    }
     const std::string settings[] = {(folder.Path() / "missing.pem").string(), notPem};
     for (const std::string& file : settings) {
         WebRequestSettings::SetExtraCaFile(file);

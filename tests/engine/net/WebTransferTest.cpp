@@ -12,8 +12,8 @@
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestSettings.h"
 #include "tests/support/ScriptedServer.h"
-#include "tests/support/WebRequestFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WebRequestFixture.h"
 
 using Engine::WebRequest;
 using Engine::WebTransfer;
@@ -92,8 +92,8 @@ protected:
     {
         WebRequestFixture::SetUp();
         Engine::WebRequestSettings::SetTraceStates(true);
-        Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(
-            [this](const std::string& text, const std::string&, Engine::LogType type) {
+        Engine::ConsoleLog::SetHandler(
+            Engine::ConsoleLog::Handler([this](const std::string& text, const std::string&, Engine::LogType type) {
                 const std::string::size_type colon = text.find(": ");
                 if (type == Engine::LogType::Info && text.starts_with("Web request #") && colon != std::string::npos) {
                     steps.push_back(text.substr(colon + 2));
@@ -135,13 +135,17 @@ TEST_F(WebTransferTraceTest, EachKindOfRequestWalksItsPhases)
         std::vector<std::string> walk;
     };
     const Case cases[] = {
-        {"network", server.Url("/body"),
+        {"network",
+         server.Url("/body"),
          {"created -> queued", "queued -> sent", "sent -> receiving", "receiving -> ending", "ending -> ended"}},
-        {"error status", server.Url("/missing"),
+        {"error status",
+         server.Url("/missing"),
          {"created -> queued", "queued -> sent", "sent -> receiving", "receiving -> ending", "ending -> ended"}},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/x",
+        {"refused connection",
+         "http://127.0.0.1:" + std::to_string(closedPort) + "/x",
          {"created -> queued", "queued -> sent", "sent -> ending", "ending -> ended"}},
-        {"local file", "file://" + file,
+        {"local file",
+         "file://" + file,
          {"created -> queued", "queued -> receiving", "receiving -> ending", "ending -> ended"}},
         {"missing file", "file://" + file + ".not", {"created -> queued", "queued -> ending", "ending -> ended"}},
         {"unusable URL", "ftp://example.com/a", {"created -> queued", "queued -> ending", "ending -> ended"}},

@@ -31,7 +31,8 @@ TEST(WebUrlTest, KindsAndLocations)
         {"file:///data/100%", WebUrl::Kind::File, "/data/100%", ""},
         {"jar:file:///opt/base.apk!/assets/AppConfig.txt", WebUrl::Kind::PackageEntry, "/opt/base.apk",
          "assets/AppConfig.txt"},
-        {"jar:file:///opt/split_main.apk!assets/a.bin", WebUrl::Kind::PackageEntry, "/opt/split_main.apk", "assets/a.bin"},
+        {"jar:file:///opt/split_main.apk!assets/a.bin", WebUrl::Kind::PackageEntry, "/opt/split_main.apk",
+         "assets/a.bin"},
     };
     for (const Case& item : cases) {
         std::string error;

@@ -184,7 +184,8 @@ TEST_F(SceneDocumentTest, LimitsOnObjectsComponentsAndListsHold)
     EXPECT_FALSE(Read(R"({"objects": [{"name": "a", "components": [{"type": "Marker"}, {"type": "Marker"}]}]})").Ok());
 
     m_context.limits.maxListLength = 2;
-    SceneDocument document = Read(R"({"objects": [{"name": "a", "components": [{"type": "Mover", "fields": {"steps": [1, 2, 3]}}]}]})");
+    SceneDocument document =
+        Read(R"({"objects": [{"name": "a", "components": [{"type": "Mover", "fields": {"steps": [1, 2, 3]}}]}]})");
     ASSERT_TRUE(document.Ok());
     EXPECT_EQ(document.SkippedCount(), 1u);
     EXPECT_TRUE(document.Roots()[0]->GetComponent<Mover>()->steps.empty());
@@ -195,7 +196,8 @@ TEST_F(SceneDocumentTest, LimitsOnObjectsComponentsAndListsHold)
 
 TEST_F(SceneDocumentTest, TemplateDocumentsHoldOneTreeWhoseReferencesStayInsideCopies)
 {
-    const char* text = R"({"object": {"name": "Panel", "components": [{"type": "Mover", "fields": {"target": "Panel/btnOK"}}],
+    const char* text =
+        R"({"object": {"name": "Panel", "components": [{"type": "Mover", "fields": {"target": "Panel/btnOK"}}],
                                          "children": [{"name": "btnOK"}]}})";
     SceneDocument document = SceneDocument::ReadTemplate(text, m_context);
     ASSERT_TRUE(document.Ok()) << document.ErrorText();

@@ -62,7 +62,9 @@ class SceneLoaderTest : public ::testing::Test {
 protected:
     SceneLoaderTest()
     {
-        Engine::ComponentRegistry::Instance().Register<ModuleBehaviour>("ModuleBehaviour").Field("level", &ModuleBehaviour::level);
+        Engine::ComponentRegistry::Instance()
+            .Register<ModuleBehaviour>("ModuleBehaviour")
+            .Field("level", &ModuleBehaviour::level);
     }
 
     SceneTest::EngineReset m_reset;
@@ -106,9 +108,11 @@ TEST_F(SceneLoaderTest, BytesThatAreNoBundleGiveAnError)
         TestSupport::ZipBytes({{"bundle.json", "[]"}}),
         TestSupport::ZipBytes({{"bundle.json", R"({"scenes": ["missing.json"]})"}}),
         TestSupport::ZipBytes({{"bundle.json", R"({"scenes": ["../a.json"]})"}, {"a.json", "{}"}}),
-        TestSupport::ZipBytes({{"bundle.json", R"({"assets": [{"name": "a", "kind": "movie", "entry": "a"}]})"}, {"a", "x"}}),
-        TestSupport::ZipBytes({{"bundle.json", R"({"assets": [{"name": "a", "kind": "text"}, {"name": "a", "kind": "text"}]})"},
-                               {"a", "x"}}),
+        TestSupport::ZipBytes(
+            {{"bundle.json", R"({"assets": [{"name": "a", "kind": "movie", "entry": "a"}]})"}, {"a", "x"}}),
+        TestSupport::ZipBytes(
+            {{"bundle.json", R"({"assets": [{"name": "a", "kind": "text"}, {"name": "a", "kind": "text"}]})"},
+             {"a", "x"}}),
     };
     for (std::size_t index = 0; index < cases.size(); ++index) {
         SCOPED_TRACE(index);
@@ -126,14 +130,16 @@ TEST_F(SceneLoaderTest, ASceneFromABundleInstantiatesAModuleTypeAndReplacesTheSc
     SceneObject::Create("LoadingScreen");
     ASSERT_NE(AssetBundle::LoadFromMemory(MainBundle()), nullptr);
 
-    std::shared_ptr<SceneLoadOperation> load = SceneLoader::LoadSceneAsync(AssetBundle::LoadedBundles().front()->ScenePaths().front());
+    std::shared_ptr<SceneLoadOperation> load =
+        SceneLoader::LoadSceneAsync(AssetBundle::LoadedBundles().front()->ScenePaths().front());
     load->SetAllowSceneActivation(false);
     std::vector<float> progress;
     for (int frame = 0; frame < 5; ++frame) {
         PlayerLoop::Instance().RunFrame();
         progress.push_back(load->Progress());
     }
-    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f, 0.9f})) << "held at 0.9 until activation is allowed";
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f, 0.9f}))
+        << "held at 0.9 until activation is allowed";
     EXPECT_FALSE(load->IsDone());
     EXPECT_NE(SceneObject::Find("LoadingScreen"), nullptr);
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "engine/storage/PackageFileReader.h"
-#include "tests/support/ZipWriter.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ZipWriter.h"
 
 using Engine::ApplicationPackage;
 using Engine::PackageFileReader;
@@ -98,13 +98,15 @@ TEST(ApplicationPackageTest, BadPackagesGiveClearErrors)
         {zipWith("badjson.pkg", {{"app.json", "{\"applicationId\": "}}), "app.json is not valid JSON"},
         {zipWith("array.pkg", {{"app.json", "[1, 2]"}}), "app.json is not a JSON object"},
         {zipWith("noid.pkg", {{"app.json", R"({"version": "1.0"})"}}), "no text \"applicationId\""},
-        {zipWith("badid.pkg", {{"app.json", R"({"applicationId": "../x", "version": "1"})"}}), "\"applicationId\" must"},
+        {zipWith("badid.pkg", {{"app.json", R"({"applicationId": "../x", "version": "1"})"}}),
+         "\"applicationId\" must"},
         {zipWith("nover.pkg", {{"app.json", R"({"applicationId": "a", "version": 1})"}}), "no text \"version\""},
         {zipWith("settings.pkg", {{"app.json", R"({"applicationId": "a", "version": "1", "buildSettings": []})"}}),
          "\"buildSettings\" must be an object"},
         {zipWith("scene.pkg", {{"app.json", R"({"applicationId": "a", "version": "1", "startScene": "s.json"})"}}),
          "start scene \"s.json\" is not in the package"},
-        {zipWith("deep.pkg", {{"app.json", deepSettings}}), "app.json is not valid JSON: it nests deeper than 256 levels"},
+        {zipWith("deep.pkg", {{"app.json", deepSettings}}),
+         "app.json is not valid JSON: it nests deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         ApplicationPackage package;
@@ -112,8 +114,8 @@ TEST(ApplicationPackageTest, BadPackagesGiveClearErrors)
         EXPECT_FALSE(package.IsOpen());
         EXPECT_NE(package.ErrorText().find(c.expected), std::string::npos) << c.path << " -> " << package.ErrorText();
         EXPECT_EQ(package.ApplicationId(), "");
-        EXPECT_FALSE(PackageFileReader(std::shared_ptr<const ApplicationPackage>(&package, [](auto*) {}))
-                         .Exists("op_id.txt"));
+        EXPECT_FALSE(
+            PackageFileReader(std::shared_ptr<const ApplicationPackage>(&package, [](auto*) {})).Exists("op_id.txt"));
     }
 }
 

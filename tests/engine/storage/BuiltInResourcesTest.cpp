@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/ApplicationPackage.h"
-#include "tests/support/ZipWriter.h"
 #include "tests/support/PngHeader.h"
+#include "tests/support/ZipWriter.h"
 
 using Engine::BuiltInResources;
 using Engine::Sprite;
@@ -13,7 +13,10 @@ namespace {
 
 using TestSupport::PngHeader;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 std::shared_ptr<Engine::ApplicationPackage> Package(const TestSupport::ZipEntries& resources)
 {
@@ -40,12 +43,9 @@ TEST(BuiltInResourcesTest, TextAssetsByNameWithoutExtension)
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {"tips", "tip one\ntip two"},
-        {"op_id", ""},  // exists, and is empty: not the same as absent
-        {"config/boot", "{}"},
-        {"logo_CN", std::nullopt},  // a sprite, not a text
-        {"tips.txt", std::nullopt},
-        {"game_region", std::nullopt},  // the content root is not a resource folder
+        {"tips", "tip one\ntip two"}, {"op_id", ""},                  // exists, and is empty: not the same as absent
+        {"config/boot", "{}"},        {"logo_CN", std::nullopt},      // a sprite, not a text
+        {"tips.txt", std::nullopt},   {"game_region", std::nullopt},  // the content root is not a resource folder
         {"missing", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -56,8 +56,8 @@ TEST(BuiltInResourcesTest, TextAssetsByNameWithoutExtension)
             EXPECT_EQ(asset->Name(), c.name);
         }
     }
-    EXPECT_EQ(resources.Names(), (std::vector<std::string>{".keep", "archive.tar", "config/boot", "logo_CN", "op_id",
-                                                           "tips"}));
+    EXPECT_EQ(resources.Names(),
+              (std::vector<std::string>{".keep", "archive.tar", "config/boot", "logo_CN", "op_id", "tips"}));
     EXPECT_EQ(resources.Names(BuiltInResources::kTextExtensions),
               (std::vector<std::string>{"config/boot", "op_id", "tips"}));
     EXPECT_EQ(resources.FindEntry("archive.tar", {".GZ"}), "resources/archive.tar.gz");

@@ -1,6 +1,7 @@
 #include "engine/storage/StorageSpace.h"
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include "tests/support/TestEnvironment.h"

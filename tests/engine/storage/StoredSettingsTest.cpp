@@ -1,12 +1,13 @@
 #include "engine/storage/StoredSettings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include <stdlib.h>
 
 #include "tests/support/TestEnvironment.h"
 

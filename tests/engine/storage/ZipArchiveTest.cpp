@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "tests/support/ZipWriter.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ZipWriter.h"
 
 using Engine::ZipArchive;
 
@@ -46,9 +46,11 @@ TEST(ZipArchiveTest, NormaliseNameTable)
 
 TEST(ZipArchiveTest, ReadsEntriesFromFileAndMemory)
 {
-    const TestSupport::ZipEntries entries = {
-        {"app.json", "{\"id\":1}"}, {"assets/", ""}, {"assets/op_id.txt", "7"}, {"assets/empty.txt", ""},
-        {"resources/tips.txt", std::string(200000, 'x')}};
+    const TestSupport::ZipEntries entries = {{"app.json", "{\"id\":1}"},
+                                             {"assets/", ""},
+                                             {"assets/op_id.txt", "7"},
+                                             {"assets/empty.txt", ""},
+                                             {"resources/tips.txt", std::string(200000, 'x')}};
     TestSupport::TemporaryDirectory dir("zip");
     const std::string path = (dir.Path() / "app.pkg").string();
     TestSupport::WriteZip(path, entries);
@@ -60,8 +62,8 @@ TEST(ZipArchiveTest, ReadsEntriesFromFileAndMemory)
         << fromMemory.ErrorText();
 
     for (const ZipArchive* zip : {&fromFile, &fromMemory}) {
-        EXPECT_EQ(zip->EntryNames(), (std::vector<std::string>{"app.json", "assets/empty.txt", "assets/op_id.txt",
-                                                                "resources/tips.txt"}));
+        EXPECT_EQ(zip->EntryNames(),
+                  (std::vector<std::string>{"app.json", "assets/empty.txt", "assets/op_id.txt", "resources/tips.txt"}));
         EXPECT_TRUE(zip->Exists("assets\\op_id.txt"));
         EXPECT_FALSE(zip->Exists("assets"));
         EXPECT_FALSE(zip->Exists("assets/missing.txt"));
@@ -134,7 +136,7 @@ TEST(ZipArchiveTest, EntriesThatDisagreeWithTheirDeclaredSizeAreRefused)
 {
     // Deflated data that inflates past, or stops short of, what the headers claim.
     const std::pair<std::uint32_t, const char*> cases[] = {{10u, "longer than it declares"},
-                                                            {8000u, "shorter than it declares"}};
+                                                           {8000u, "shorter than it declares"}};
     for (const auto& [declared, expected] : cases) {
         std::vector<std::uint8_t> bytes = TestSupport::ZipBytes({{"data.bin", std::string(4096, 'a')}});
         ASSERT_TRUE(TestSupport::PatchDeclaredSize(bytes, "data.bin", declared));
@@ -159,7 +161,8 @@ TEST(ZipArchiveTest, LimitAppliesToOrdinaryEntries)
 TEST(ZipArchiveTest, HostileEntryNamesAreNotListed)
 {
     ZipArchive zip;
-    ASSERT_TRUE(zip.OpenMemory(TestSupport::ZipBytes({{"../escape.txt", "x"}, {"a/../../b.txt", "y"}, {"fine.txt", "z"}})));
+    ASSERT_TRUE(
+        zip.OpenMemory(TestSupport::ZipBytes({{"../escape.txt", "x"}, {"a/../../b.txt", "y"}, {"fine.txt", "z"}})));
     EXPECT_EQ(zip.EntryNames(), std::vector<std::string>{"fine.txt"});
     EXPECT_FALSE(zip.Exists("../escape.txt"));
 }

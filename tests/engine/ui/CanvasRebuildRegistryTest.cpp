@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 
 namespace {
 
@@ -24,11 +24,16 @@ using Engine::UI::CanvasRebuildStage;
 const char* Short(CanvasRebuildStage stage)
 {
     switch (stage) {
-    case CanvasRebuildStage::PreLayout: return "pre";
-    case CanvasRebuildStage::Layout: return "layout";
-    case CanvasRebuildStage::PostLayout: return "post";
-    case CanvasRebuildStage::PreRender: return "render";
-    case CanvasRebuildStage::GraphicRebuild: return "graphic";
+    case CanvasRebuildStage::PreLayout:
+        return "pre";
+    case CanvasRebuildStage::Layout:
+        return "layout";
+    case CanvasRebuildStage::PostLayout:
+        return "post";
+    case CanvasRebuildStage::PreRender:
+        return "render";
+    case CanvasRebuildStage::GraphicRebuild:
+        return "graphic";
     }
     return "?";
 }
@@ -99,12 +104,9 @@ TEST_F(CanvasRebuildRegistryTest, StagesRunInOrderWithParentsBeforeChildrenThenC
     Frame();
 
     const std::vector<std::string> expected = {
-        "top:pre", "middle:pre", "deep:pre",
-        "top:layout", "middle:layout", "deep:layout",
-        "top:post", "middle:post", "deep:post",
-        "image:render", "image:graphic",
-        "top:layout-done", "middle:layout-done", "deep:layout-done",
-        "image:graphic-done",
+        "top:pre",       "middle:pre",      "deep:pre",           "top:layout",       "middle:layout",
+        "deep:layout",   "top:post",        "middle:post",        "deep:post",        "image:render",
+        "image:graphic", "top:layout-done", "middle:layout-done", "deep:layout-done", "image:graphic-done",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(CanvasRebuildRegistry::LastRebuildCalls(), 11u);
@@ -154,9 +156,10 @@ TEST_F(CanvasRebuildRegistryTest, RegistrationsDuringAPassGoWhereTheRulesSay)
     CanvasRebuildRegistry::RegisterForLayoutRebuild(layout);
     CanvasRebuildRegistry::RegisterForGraphicRebuild(graphic);
     Frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"layout:pre", "layout:layout", "layout:post", "graphic:render",
-                                             "lateGraphic:render", "graphic:graphic", "lateGraphic:graphic",
-                                             "layout:layout-done", "graphic:graphic-done", "lateGraphic:graphic-done"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"layout:pre", "layout:layout", "layout:post", "graphic:render",
+                                        "lateGraphic:render", "graphic:graphic", "lateGraphic:graphic",
+                                        "layout:layout-done", "graphic:graphic-done", "lateGraphic:graphic-done"}));
     EXPECT_EQ(CanvasRebuildRegistry::PendingLayoutCount(), 2u);
     EXPECT_EQ(CanvasRebuildRegistry::PendingGraphicCount(), 1u);
 
@@ -195,8 +198,8 @@ TEST_F(CanvasRebuildRegistryTest, ForceUpdateRebuildsNowAndIsRefusedInsideARebui
     EXPECT_EQ(log, (std::vector<std::string>{"e:pre", "e:layout", "e:post", "e:layout-done"}));
 
     std::vector<std::string> messages;
-    Engine::ConsoleLog::SetHandler(
-        Engine::ConsoleLog::Handler([&](const std::string& text, const std::string&, Engine::LogType) { messages.push_back(text); }));
+    Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(
+        [&](const std::string& text, const std::string&, Engine::LogType) { messages.push_back(text); }));
     element.onStage = [&](CanvasRebuildStage) { CanvasRebuildRegistry::ForceUpdateCanvases(); };
     log.clear();
     CanvasRebuildRegistry::RegisterForLayoutRebuild(element);
@@ -236,8 +239,8 @@ TEST_F(CanvasRebuildRegistryTest, AFailingElementEndsOnlyItsOwnCall)
     Recorder next("next", log);
     failing.onStage = [](CanvasRebuildStage) { throw std::runtime_error("broken mesh"); };
     std::vector<std::string> messages;
-    Engine::ConsoleLog::SetHandler(
-        Engine::ConsoleLog::Handler([&](const std::string& text, const std::string&, Engine::LogType) { messages.push_back(text); }));
+    Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(
+        [&](const std::string& text, const std::string&, Engine::LogType) { messages.push_back(text); }));
     CanvasRebuildRegistry::RegisterForGraphicRebuild(failing);
     CanvasRebuildRegistry::RegisterForGraphicRebuild(next);
     Frame();

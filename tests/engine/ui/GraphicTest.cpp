@@ -17,8 +17,8 @@
 #include "engine/ui/ProfilerMarker.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UiImage.h"
-#include "engine/ui/UiText.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
 #include "engine/world/Material.h"
 
 namespace {
@@ -105,10 +105,8 @@ TEST_F(GraphicTest, FillAmountCutsTheQuadAndItsSpriteUvs)
         float uvRight;
     };
     const Case cases[] = {
-        {0.5f, 0.5f, 4, 0.5f},
-        {1.7f, 1.0f, 4, 0.75f},
-        {-3.0f, 0.0f, 0, 0.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, 0.0f},  // refused, keeps 0
+        {0.5f, 0.5f, 4, 0.5f},  {1.7f, 1.0f, 4, 0.75f},
+        {-3.0f, 0.0f, 0, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, 0.0f},  // refused, keeps 0
         {0.2f, 0.2f, 4, 0.35f},
     };
     for (const Case& test : cases) {

@@ -46,7 +46,6 @@ protected:
     }
     ~StandardScrollbarTest() override { Engine::PlayerLoop::Instance().Reset(); }
 
-
     UiRect* m_track = nullptr;
     UiRect* m_handle = nullptr;
     StandardScrollbar* m_bar = nullptr;
@@ -249,7 +248,8 @@ TEST_F(StandardScrollbarTest, NavigationStepsTheValueWhenNoNeighbourLiesThatWay)
         m_bar->SetDirection(c.direction);
         m_events->InjectMove(c.move);
         Frame();
-        EXPECT_NEAR(m_bar->Value(), c.expected, 1e-5f) << static_cast<int>(c.direction) << "/" << static_cast<int>(c.move);
+        EXPECT_NEAR(m_bar->Value(), c.expected, 1e-5f)
+            << static_cast<int>(c.direction) << "/" << static_cast<int>(c.move);
     }
     // Automatic navigation finds no neighbour along the bar's own axis.
     m_bar->SetDirection(ScrollbarDirection::LeftToRight);

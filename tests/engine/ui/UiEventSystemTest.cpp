@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
@@ -111,8 +112,6 @@ protected:
         object.AddComponent<HitArea>();
         return object.AddComponent<Recorder>();
     }
-
-
 };
 
 using Log = std::vector<std::string>;

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> Wav(std::uint16_t channels, std::uint32_t rate, std::u
     out.insert(out.end(), {static_cast<std::uint8_t>(channels * 2), 0, 16, 0});
     PutTag(out, "LIST");
     PutU32(out, 3);
-    out.insert(out.end(), {'a', 'b', 'c', 0});   // odd size: one byte of padding
+    out.insert(out.end(), {'a', 'b', 'c', 0});  // odd size: one byte of padding
     PutTag(out, "data");
     PutU32(out, dataBytes);
     out.resize(out.size() + dataBytes, 0);
@@ -71,7 +71,7 @@ TEST_F(AudioSourceTest, ClipLengthFromWavHeader)
     EXPECT_EQ(stereo->Frequency(), 44100);
 
     std::vector<std::uint8_t> cut = Wav(1, 8000, 16000);
-    cut.resize(cut.size() - 8000);   // a file cut off halfway through its samples
+    cut.resize(cut.size() - 8000);  // a file cut off halfway through its samples
     const auto partial = AudioClip::FromWav("cut", cut);
     ASSERT_NE(partial, nullptr);
     EXPECT_DOUBLE_EQ(partial->Length(), 0.5);
@@ -79,9 +79,8 @@ TEST_F(AudioSourceTest, ClipLengthFromWavHeader)
     std::vector<std::uint8_t> noFormat = Wav(1, 8000, 10);
     noFormat[12] = 'x';
     std::vector<std::uint8_t> noData = Wav(1, 8000, 10);
-    noData.resize(44);   // ends before the data chunk
-    const std::vector<std::vector<std::uint8_t>> broken = {
-        {}, {'R', 'I', 'F', 'F'}, noFormat, Wav(1, 0, 10), noData};
+    noData.resize(44);  // ends before the data chunk
+    const std::vector<std::vector<std::uint8_t>> broken = {{}, {'R', 'I', 'F', 'F'}, noFormat, Wav(1, 0, 10), noData};
     for (const auto& bytes : broken) {
         EXPECT_EQ(AudioClip::FromWav("bad", bytes), nullptr) << bytes.size();
     }
@@ -91,11 +90,11 @@ TEST_F(AudioSourceTest, ClipLengthFromWavHeader)
 TEST_F(AudioSourceTest, PlaybackTimeAdvancesFromTheFrameAfterPlay)
 {
     AudioSource& source = MakeSource(2.0);
-    PlayerLoop::Instance().RunFrames(2);   // delta 0 then 0.25
+    PlayerLoop::Instance().RunFrames(2);  // delta 0 then 0.25
     source.Play();
     EXPECT_TRUE(source.IsPlaying());
     EXPECT_EQ(source.Time(), 0.0);
-    PlayerLoop::Instance().RunFrame();     // the first frame after Play
+    PlayerLoop::Instance().RunFrame();  // the first frame after Play
     EXPECT_DOUBLE_EQ(source.Time(), 0.0);
     PlayerLoop::Instance().RunFrames(3);
     EXPECT_DOUBLE_EQ(source.Time(), 0.75);
@@ -104,10 +103,10 @@ TEST_F(AudioSourceTest, PlaybackTimeAdvancesFromTheFrameAfterPlay)
     EXPECT_FALSE(source.IsPlaying());
     PlayerLoop::Instance().RunFrames(4);
     EXPECT_DOUBLE_EQ(source.Time(), 0.75);
-    source.Play();                          // goes on from the pause
+    source.Play();  // goes on from the pause
     PlayerLoop::Instance().RunFrames(4);
     EXPECT_DOUBLE_EQ(source.Time(), 1.5);
-    PlayerLoop::Instance().RunFrames(2);    // reaches the end: stops and rewinds
+    PlayerLoop::Instance().RunFrames(2);  // reaches the end: stops and rewinds
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(source.Time(), 0.0);
 }
@@ -121,13 +120,13 @@ TEST_F(AudioSourceTest, LoopScaledAndUnscaledTime)
     PlayerLoop::Instance().RunFrames(2);
     looping.Play();
     menu.Play();
-    PlayerLoop::Instance().RunFrames(6);   // 5 frames of 0.25 s after the play frame
+    PlayerLoop::Instance().RunFrames(6);  // 5 frames of 0.25 s after the play frame
     EXPECT_TRUE(looping.IsPlaying());
     EXPECT_DOUBLE_EQ(looping.Time(), 0.25);
     EXPECT_DOUBLE_EQ(menu.Time(), 1.25);
 
     Engine::Time::SetTimeScale(0.0f);
-    PlayerLoop::Instance().RunFrames(2);   // the first of them still has the old delta
+    PlayerLoop::Instance().RunFrames(2);  // the first of them still has the old delta
     EXPECT_DOUBLE_EQ(looping.Time(), 0.5);
     EXPECT_DOUBLE_EQ(menu.Time(), 1.75);
 }
@@ -140,7 +139,7 @@ TEST_F(AudioSourceTest, StopDisableAndMisuse)
     source.Stop();
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(source.Time(), 0.0);
-    source.Pause();   // not playing: nothing to pause
+    source.Pause();  // not playing: nothing to pause
     EXPECT_FALSE(source.IsPaused());
 
     source.Play();

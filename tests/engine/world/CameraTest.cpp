@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
@@ -69,10 +70,8 @@ TEST_F(CameraTest, PerspectiveWorldToScreenAndBack)
     };
     const float aspect = 800.0f / 600.0f;
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, {400.0f, 300.0f, 10.0f}},
-        {{0.0f, 10.0f, 0.0f}, {400.0f, 600.0f, 10.0f}},
-        {{0.0f, -5.0f, 0.0f}, {400.0f, 150.0f, 10.0f}},
-        {{10.0f * aspect, 0.0f, 0.0f}, {800.0f, 300.0f, 10.0f}},
+        {{0.0f, 0.0f, 0.0f}, {400.0f, 300.0f, 10.0f}},   {{0.0f, 10.0f, 0.0f}, {400.0f, 600.0f, 10.0f}},
+        {{0.0f, -5.0f, 0.0f}, {400.0f, 150.0f, 10.0f}},  {{10.0f * aspect, 0.0f, 0.0f}, {800.0f, 300.0f, 10.0f}},
         {{0.0f, 10.0f, 10.0f}, {400.0f, 450.0f, 20.0f}},
     };
     for (const Case& c : cases) {
@@ -101,7 +100,7 @@ TEST_F(CameraTest, OrthographicAndViewport)
     Camera& camera = MakeCamera("Camera", glm::vec3(0.0f, 0.0f, -1.0f));
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(5.0f);
-    camera.SetViewportRect(glm::vec4(0.5f, 0.0f, 0.5f, 1.0f));   // the right half: 500 x 500
+    camera.SetViewportRect(glm::vec4(0.5f, 0.0f, 0.5f, 1.0f));  // the right half: 500 x 500
     EXPECT_NEAR(camera.Aspect(), 1.0f, kTolerance);
     // Depth does not shrink an orthographic view.
     ExpectNear(camera.WorldToScreen(glm::vec3(5.0f, 5.0f, 50.0f)), glm::vec3(1000.0f, 500.0f, 51.0f), 0.01f, "corner");
@@ -185,7 +184,7 @@ TEST_F(CameraTest, CommandBuffersRunAtTheirEventsInTheDrawingStage)
     Camera& camera = MakeCamera("Camera");
     auto start = std::make_shared<RenderCommandBuffer>("Start");
     start->AddPluginEvent(&PluginEvent, 2);
-    start->AddPluginEvent(nullptr, 3);   // an absent native side: recorded, does nothing
+    start->AddPluginEvent(nullptr, 3);  // an absent native side: recorded, does nothing
     auto end = std::make_shared<RenderCommandBuffer>("End");
     end->AddCommand("mark", [] { Trace().push_back("end"); });
     end->AddCommand("fails", [] { throw std::runtime_error("broken"); });
@@ -196,11 +195,12 @@ TEST_F(CameraTest, CommandBuffersRunAtTheirEventsInTheDrawingStage)
     EXPECT_EQ(start->CommandNames(), (std::vector<std::string>{"PluginEvent 2", "PluginEvent 3"}));
 
     ASSERT_EQ(Engine::PlayerLoop::Instance().RunFrames(2), 2);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"plugin 2", "end", "after Camera", "plugin 2", "end", "after Camera"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"plugin 2", "end", "after Camera", "plugin 2", "end", "after Camera"}));
     EXPECT_EQ(camera.RenderCount(), 2u);
     EXPECT_EQ(Camera::Current(), nullptr);
 
-    camera.DetachCommandBuffer(CameraEvent::BeforeForwardOpaque, end);   // not attached there: no change
+    camera.DetachCommandBuffer(CameraEvent::BeforeForwardOpaque, end);  // not attached there: no change
     EXPECT_EQ(camera.CommandBufferCount(), 2u);
     camera.DetachCommandBuffer(CameraEvent::AfterImageEffects, end);
     camera.DetachCommandBuffers(CameraEvent::BeforeForwardOpaque);

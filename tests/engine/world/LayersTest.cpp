@@ -31,9 +31,9 @@ TEST_F(LayersTest, NamesAreSettableAndUniqueAcrossLayers)
 {
     EXPECT_TRUE(Layers::SetLayerName(8, "Ground"));
     EXPECT_EQ(Layers::NameToLayer("Ground"), 8);
-    EXPECT_FALSE(Layers::SetLayerName(9, "Ground"));   // already layer 8's
+    EXPECT_FALSE(Layers::SetLayerName(9, "Ground"));  // already layer 8's
     EXPECT_EQ(Layers::LayerToName(9), "");
-    EXPECT_TRUE(Layers::SetLayerName(8, "Ground"));    // renaming to its own name is fine
+    EXPECT_TRUE(Layers::SetLayerName(8, "Ground"));  // renaming to its own name is fine
     EXPECT_FALSE(Layers::SetLayerName(32, "Sky"));
     EXPECT_FALSE(Layers::SetLayerName(-1, "Sky"));
     EXPECT_TRUE(Layers::SetLayerName(8, ""));

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <glm/gtc/quaternion.hpp>
 #include <string>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
@@ -47,7 +48,7 @@ TEST_F(PhysicsWorldTest, ForceGivesVelocityGivesPosition)
     SceneObject& ball = SceneObject::Create("Ball");
     RigidBody& body = ball.AddComponent<RigidBody>();
     body.SetMass(2.0f);
-    ball.AddComponent<Pusher>().m_force = glm::vec3(4.0f, 0.0f, 0.0f);   // 2 units/s²
+    ball.AddComponent<Pusher>().m_force = glm::vec3(4.0f, 0.0f, 0.0f);  // 2 units/s²
     // The first frame has no time; then 50 frames of one step each make one second.
     PlayerLoop::Instance().RunFrames(51);
     // Semi-implicit Euler: v_n = 2 * 0.02 * n; x = sum of v_n * 0.02 = 0.0008 * n(n+1)/2.
@@ -65,7 +66,7 @@ TEST_F(PhysicsWorldTest, GravityDragImpulseAndKinematic)
     RigidBody& floatingBody = floating.AddComponent<RigidBody>();
     floatingBody.SetUseGravity(false);
     floatingBody.SetDrag(1.0f);
-    floatingBody.AddImpulse(glm::vec3(0.0f, 0.0f, 3.0f));   // mass 1: 3 units/s at once
+    floatingBody.AddImpulse(glm::vec3(0.0f, 0.0f, 3.0f));  // mass 1: 3 units/s at once
     EXPECT_EQ(floatingBody.Velocity(), glm::vec3(0.0f, 0.0f, 3.0f));
     SceneObject& lift = SceneObject::Create("Lift");
     RigidBody& liftBody = lift.AddComponent<RigidBody>();
@@ -87,7 +88,7 @@ TEST_F(PhysicsWorldTest, TorqueTurnsTheBody)
     RigidBody& body = wheel.AddComponent<RigidBody>();
     body.SetAngularDrag(0.0f);
     body.SetInertia(2.0f);
-    body.AddTorque(glm::vec3(0.0f, glm::pi<float>() * 2.0f, 0.0f));   // π rad/s² for one step
+    body.AddTorque(glm::vec3(0.0f, glm::pi<float>() * 2.0f, 0.0f));  // π rad/s² for one step
     PhysicsWorld::Instance().Simulate(1.0f);
     EXPECT_NEAR(body.AngularVelocity().y, glm::pi<float>(), 1e-5f);
     // Half a turn about +Y: forward points backwards.
@@ -120,7 +121,7 @@ TEST_F(PhysicsWorldTest, BadValuesAreRefusedAndDisabledBodiesRest)
     PlayerLoop::Instance().RunFrames(5);
     EXPECT_EQ(ball.GetTransform().Position(), glm::vec3(0.0f));
     ball.DestroyImmediate();
-    PlayerLoop::Instance().RunFrames(2);   // nothing left that could dangle
+    PlayerLoop::Instance().RunFrames(2);  // nothing left that could dangle
 }
 
 class RayCastTest : public PhysicsWorldTest {
@@ -154,7 +155,7 @@ TEST_F(RayCastTest, ClosestHitWithPointNormalDistanceAndCollider)
         glm::vec3 direction;
         float maxDistance;
         std::uint32_t mask;
-        const char* hitName;   // null: a miss
+        const char* hitName;  // null: a miss
         glm::vec3 point;
         glm::vec3 normal;
     };
@@ -166,7 +167,7 @@ TEST_F(RayCastTest, ClosestHitWithPointNormalDistanceAndCollider)
         {{0, 0.5f, 0}, {1, 0, 0}, 100, all, "Wall", {9, 0.5f, 0}, {-1, 0, 0}},
         {{0, 0.5f, 0}, {1, 0, 0}, 100, Engine::Layers::ToMask(0), nullptr, {}, {}},
         {{0, 10, 0}, {0, 1, 0}, 100, all, nullptr, {}, {}},
-        {{0, 3, 0}, {0, -1, 0}, 100, all, "Ground", {0, 0, 0}, {0, 1, 0}},   // starts inside the ball
+        {{0, 3, 0}, {0, -1, 0}, 100, all, "Ground", {0, 0, 0}, {0, 1, 0}},  // starts inside the ball
         {{0, 10, 0}, {0, 0, 0}, 100, all, nullptr, {}, {}},
     };
     for (const Case& c : cases) {

@@ -63,7 +63,7 @@ protected:
 TEST_F(ProfilerTest, WholeFramesAreWrittenAndReadBack)
 {
     PlayerLoop::Instance().SetVirtualDelta(0.5);
-    PlayerLoop::Instance().RunFrames(2);   // frames 0 and 1, not sampled
+    PlayerLoop::Instance().RunFrames(2);  // frames 0 and 1, not sampled
     Profiler::SetLogPath(File("log"));
     Profiler::SetBinaryLogging(true);
     Profiler::SetRunning(true);
@@ -98,7 +98,7 @@ TEST_F(ProfilerTest, WholeFramesAreWrittenAndReadBack)
 
 TEST_F(ProfilerTest, SamplingWithoutAFileAndSwitchingMidFrame)
 {
-    Profiler::SetRunning(true);   // no binary log: samples in memory only
+    Profiler::SetRunning(true);  // no binary log: samples in memory only
     PlayerLoop::Instance().RunFrames(3);
     EXPECT_EQ(Profiler::SampleCount(), 3u);
     EXPECT_FALSE(Profiler::IsWriting());
@@ -108,10 +108,10 @@ TEST_F(ProfilerTest, SamplingWithoutAFileAndSwitchingMidFrame)
     Profiler::SetLogPath(File("mid"));
     Profiler::SetBinaryLogging(true);
     PlayerLoop::Instance().AddStageHandler(FrameStage::Update, CSLib::Utility::Delegate<>([] {
-        if (!Profiler::Running()) {
-            Profiler::SetRunning(true);
-        }
-    }));
+                                               if (!Profiler::Running()) {
+                                                   Profiler::SetRunning(true);
+                                               }
+                                           }));
     PlayerLoop::Instance().RunFrames(3);
     Profiler::SetRunning(false);
     const auto log = ProfilerLogReader::ReadFile(File("mid"));
@@ -127,7 +127,8 @@ TEST_F(ProfilerTest, SwitchingOffDuringAFrameEndsTheFileBeforeThatFrame)
     Profiler::SetRunning(true);
     PlayerLoop::Instance().RunFrames(2);
     // The stage that switches the profiler off also removes the timer the loop was measuring it with.
-    PlayerLoop::Instance().AddStageHandler(FrameStage::Update, CSLib::Utility::Delegate<>([] { Profiler::SetRunning(false); }));
+    PlayerLoop::Instance().AddStageHandler(FrameStage::Update,
+                                           CSLib::Utility::Delegate<>([] { Profiler::SetRunning(false); }));
     PlayerLoop::Instance().RunFrames(2);
     EXPECT_FALSE(Profiler::IsWriting());
     const auto log = ProfilerLogReader::ReadFile(File("stop"));
@@ -148,9 +149,10 @@ TEST_F(ProfilerTest, RotatingFilesEveryFewFrames)
 
     // Frames 0-2 count up to 3; the file changes in frames 3, 6 and 9, and the frame of each
     // change is whole in the new file.
-    const std::vector<std::pair<std::string, std::vector<std::int64_t>>> expected = {
-        {"profilerlog_start", {0, 1, 2}}, {"profilerlog_0", {3, 4, 5}}, {"profilerlog_1", {6, 7, 8}},
-        {"profilerlog_2", {9}}};
+    const std::vector<std::pair<std::string, std::vector<std::int64_t>>> expected = {{"profilerlog_start", {0, 1, 2}},
+                                                                                     {"profilerlog_0", {3, 4, 5}},
+                                                                                     {"profilerlog_1", {6, 7, 8}},
+                                                                                     {"profilerlog_2", {9}}};
     for (const auto& [name, frames] : expected) {
         const auto log = ProfilerLogReader::ReadFile(File(name));
         ASSERT_TRUE(log.has_value()) << name;
@@ -190,7 +192,10 @@ TEST_F(ProfilerTest, DamagedLogsAreRefusedAndCutOffLogsKeepWholeRecords)
         return copy;
     };
     const std::vector<std::vector<std::uint8_t>> refused = {
-        {}, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 15), damaged(0, 'X'), damaged(4, 9),
+        {},
+        std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 15),
+        damaged(0, 'X'),
+        damaged(4, 9),
         damaged(8, 7)};
     for (const auto& input : refused) {
         std::string error;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "cslib/utility/Format.h"
-#include "launcher/crypto/AESHelper.h"
 #include "launcher/boot/CLRBuildSettings.h"
-#include "launcher/version/CLRData.h"
 #include "launcher/boot/CLRPlatformPaths.h"
 #include "launcher/boot/CLRUpdateString.h"
+#include "launcher/crypto/AESHelper.h"
+#include "launcher/version/CLRData.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace {
@@ -168,9 +168,11 @@ TEST_F(CLRConstsTest, UpdateStrings)
 {
     EXPECT_EQ(CLRUpdateString::APP_LUA_DECOMPRESS_FAIL, CLRUpdateString::APP_LUA_DOWNLOAD_FAIL);
     EXPECT_EQ(CLRUpdateString::APP_DOWNLOAD_BTN_OK, "确认");
-    EXPECT_EQ(CSLib::Utility::Format(CLRUpdateString::APP_AB_UPDATING_WITH_SPD, {1, 2, "3MB"}), "列车组件数据更新中1/2  (3MB/S)");
+    EXPECT_EQ(CSLib::Utility::Format(CLRUpdateString::APP_AB_UPDATING_WITH_SPD, {1, 2, "3MB"}),
+              "列车组件数据更新中1/2  (3MB/S)");
     EXPECT_EQ(CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE, {"12MB"}),
-              "<size=26>更新资源大小：<color=#FF0000>12MB</color> \n您的设备可用存储空间不足\n为了游戏正常运行，请清理后重试</size>");
+              "<size=26>更新资源大小：<color=#FF0000>12MB</color> "
+              "\n您的设备可用存储空间不足\n为了游戏正常运行，请清理后重试</size>");
     EXPECT_EQ(CLRUpdateString::APP_PROGRESS_UNZIP, 0.2f);
     EXPECT_EQ(CLRUpdateString::APP_PROGRESS_LOAD_APPCONFIG, 0.4f);
     EXPECT_EQ(CLRUpdateString::APP_PROGRESS_CHECK_PACKAGE, 0.7f);

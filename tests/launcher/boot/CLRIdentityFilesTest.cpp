@@ -1,10 +1,10 @@
 #include "launcher/boot/CLRIdentityFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/launcher/support/LauncherTestState.h"
 
@@ -34,8 +34,19 @@ TEST_F(CLRIdentityFilesTest, LookupOrder)
         {"blank P is ignored", " \t\r\n", "7002", "7003", "7002"},
         {"empty package falls to the resource", {}, "   ", " 7003 ", "7003"},
         {"empty resource is an answer", {}, {}, "  ", ""},
-        {"byte-order mark dropped", "\xEF\xBB\xBF" "7004", {}, {}, "7004"},
-        {"ideographic spaces trimmed", "\xE3\x80\x80" "7005" "\xE3\x80\x80", {}, {}, "7005"},
+        {"byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "7004",
+         {},
+         {},
+         "7004"},
+        {"ideographic spaces trimmed",
+         "\xE3\x80\x80"
+         "7005"
+         "\xE3\x80\x80",
+         {},
+         {},
+         "7005"},
         {"ill-formed bytes replaced", "70\xFF", {}, {}, "70\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ struct CoreLine {
 // Stands in for the core default output and notes what reaches it.
 class RecordingOut : public CSLib::Utility::CDebugOut {
 public:
-    void DisplayMsg(bool, LEVEL level, const std::string&, const Value& strFormat, const std::vector<Value>& aArgs) override
+    void DisplayMsg(bool, LEVEL level, const std::string&, const Value& strFormat,
+                    const std::vector<Value>& aArgs) override
     {
         lines.push_back({level, CSLib::Utility::Format(strFormat.ToString(), std::span<const Value>(aArgs)),
                          CLRLog::isInCustomLog});

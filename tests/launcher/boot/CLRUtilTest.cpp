@@ -91,7 +91,12 @@ TEST_F(CLRUtilTest, BitOrUsesOneBasedBitNumbersWrappingAt32)
     const struct {
         std::vector<std::int32_t> values;
         std::int32_t expected;
-    } cases[] = {{{1, 3}, 5}, {{33}, 1}, {{}, 0}, {{32}, static_cast<std::int32_t>(0x80000000u)}, {{0}, static_cast<std::int32_t>(0x80000000u)}, {{2, 2}, 2}};
+    } cases[] = {{{1, 3}, 5},
+                 {{33}, 1},
+                 {{}, 0},
+                 {{32}, static_cast<std::int32_t>(0x80000000u)},
+                 {{0}, static_cast<std::int32_t>(0x80000000u)},
+                 {{2, 2}, 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(CLRUtil::BitOr(c.values), c.expected);
     }

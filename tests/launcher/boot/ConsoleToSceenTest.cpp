@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/ImmediateGui.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/world/Screen.h"
 
 namespace {

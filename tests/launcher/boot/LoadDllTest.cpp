@@ -14,15 +14,15 @@
 #include "engine/host/HostSide.h"
 #include "engine/module/ModuleLoader.h"
 #include "engine/ui/UiImage.h"
-#include "launcher/crypto/AESHelper.h"
 #include "launcher/boot/CLRClient.h"
-#include "launcher/crypto/CLRCodeSignature.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/CLRUpdateString.h"
 #include "launcher/boot/CLRUtil.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/crypto/AESHelper.h"
+#include "launcher/crypto/CLRCodeSignature.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRUpdateMgr.h"
 #include "tests/launcher/support/BootScene.h"
 
 #ifndef LAUNCHER_TESTGAME_PATH
@@ -37,8 +37,14 @@ using LauncherTest::BootSceneOptions;
 
 constexpr const char* kModule = "assembly-csharp.dll.bytes.dat";
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+std::string Text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -48,7 +54,8 @@ std::string ReadFile(const std::string& path)
 
 std::string Encrypt(const std::string& plain, std::string_view key = AESHelper::DefaultKey())
 {
-    const std::optional<std::vector<std::uint8_t>> cipher = AESHelper::Encrypt(Bytes(plain), key, AESHelper::DefaultIv());
+    const std::optional<std::vector<std::uint8_t>> cipher =
+        AESHelper::Encrypt(Bytes(plain), key, AESHelper::DefaultIv());
     EXPECT_TRUE(cipher.has_value());
     return cipher ? Text(*cipher) : std::string();
 }
@@ -66,14 +73,16 @@ const CLRCodeSignature::KeyPair& OtherKeys()
 
 std::string Sign(const std::string& stored, const CLRCodeSignature::KeyPair& keys = SigningKeys())
 {
-    const std::optional<std::vector<std::uint8_t>> signature = CLRCodeSignature::Sign(Bytes(stored), keys.privateKeyPem);
+    const std::optional<std::vector<std::uint8_t>> signature =
+        CLRCodeSignature::Sign(Bytes(stored), keys.privateKeyPem);
     EXPECT_TRUE(signature.has_value());
     return signature ? Text(*signature) : std::string();
 }
 
 std::string SigningSettings()
 {
-    return R"({"codeSigningPublicKey": ")" + SigningKeys().publicKeyText + R"(", "versionUrlOtherRegions": "127.0.0.1:9/vc"})";
+    return R"({"codeSigningPublicKey": ")" + SigningKeys().publicKeyText +
+           R"(", "versionUrlOtherRegions": "127.0.0.1:9/vc"})";
 }
 
 std::string MainBundle()
@@ -89,7 +98,8 @@ std::string MainBundle()
 std::string PrefabsBundle()
 {
     const TestSupport::ZipEntries entries{
-        {"bundle.json", R"({"name": "prefabs", "assets": [{"name": "UIRoot.prefab", "kind": "template", "entry": "ui/UIRoot.json"}]})"},
+        {"bundle.json",
+         R"({"name": "prefabs", "assets": [{"name": "UIRoot.prefab", "kind": "template", "entry": "ui/UIRoot.json"}]})"},
         {"ui/UIRoot.json", R"({"object": {"name": "UIRoot", "children": [{"name": "Layer"}]}})"},
     };
     return Text(TestSupport::ZipBytes(entries));
@@ -119,7 +129,8 @@ protected:
         std::erase_if(entries, [&](const auto& entry) { return entry.first == name; });
         return entries;
     }
-    static TestSupport::ZipEntries With(TestSupport::ZipEntries entries, const std::string& name, const std::string& content)
+    static TestSupport::ZipEntries With(TestSupport::ZipEntries entries, const std::string& name,
+                                        const std::string& content)
     {
         entries = Without(std::move(entries), name);
         entries.emplace_back(name, content);
@@ -257,8 +268,8 @@ TEST_F(LoadDllTest, AModuleWhoseSignatureFailsIsNotLoadedAndTheUserIsAskedToRetr
         {"no signature", Without(GameEntries(), entry + ".sig"), "", SigningSettings(), "is missing"},
         {"signed by another key", With(GameEntries(), entry + ".sig", Sign(StoredModule(), OtherKeys())), "",
          SigningSettings(), "does not verify"},
-        {"signature of the plain bytes", With(GameEntries(), entry + ".sig", Sign(ReadFile(LAUNCHER_TESTGAME_PATH))), "",
-         SigningSettings(), "does not verify"},
+        {"signature of the plain bytes", With(GameEntries(), entry + ".sig", Sign(ReadFile(LAUNCHER_TESTGAME_PATH))),
+         "", SigningSettings(), "does not verify"},
         {"no key in the build settings", GameEntries(), "", "{}", "does not verify"},
         {"a P copy with a bad signature, the packaged copy good", GameEntries(), Sign(StoredModule(), OtherKeys()),
          SigningSettings(), "does not verify"},
@@ -325,7 +336,9 @@ TEST_F(LoadDllTest, AFileThatFailsAtLoadIsForgottenAndRetryRunsTheUpdateCheck)
         std::vector<std::string> forgotten;
     };
     const std::vector<Case> cases{
-        {"module with a bad signature", {{kModule, StoredModule()}, {sig, Sign(StoredModule(), OtherKeys())}}, {kModule, sig}},
+        {"module with a bad signature",
+         {{kModule, StoredModule()}, {sig, Sign(StoredModule(), OtherKeys())}},
+         {kModule, sig}},
         {"module that does not decrypt", {{kModule, "not encrypted"}, {sig, Sign("not encrypted")}}, {kModule, sig}},
         {"damaged fixed-UI bundle", {{"prefabs.dat", Encrypt("not a zip")}}, {"prefabs.dat"}},
         {"damaged main bundle", {{"main.dat", Encrypt("not a zip")}}, {"main.dat"}},

@@ -68,7 +68,8 @@ TEST_F(LoadingUITest, TheRegionPicksLogoAndEndpointAndTheStartStepShowsAnEmptyBa
         ASSERT_TRUE(logo->GetSprite().has_value());
         EXPECT_EQ(logo->GetSprite()->Name(), c.logo);
         EXPECT_EQ(dynamic_cast<Engine::UI::UiRect&>(Object("Logo")->GetTransform()).RectSize(), c.size);
-        EXPECT_TRUE(Logged("===========================ExtractLoading Awake=================================region：" + c.region));
+        EXPECT_TRUE(Logged("===========================ExtractLoading Awake=================================region：" +
+                           c.region));
         EXPECT_EQ(CLRConsts::versionUrl(), c.endpoint);
 
         EXPECT_TRUE(Active("Progress"));
@@ -221,7 +222,8 @@ TEST_F(LoadingUITest, TheDownloadDialogUsesItsOwnButtonsAndClosesOnEither)
     screen.ShowConfirmDialog(Action<>(), Action<>(), "", "", "", "keep me", false);
     std::vector<std::string> calls;
     const auto note = [&](const std::string& what) {
-        return Action<>([&calls, &screen, what] { calls.push_back(what + (screen.IsDialogOpen() ? " open" : " closed")); });
+        return Action<>(
+            [&calls, &screen, what] { calls.push_back(what + (screen.IsDialogOpen() ? " open" : " closed")); });
     };
     screen.ShowDownloadDialog(note("download"), note("ok"), "下载?", "提示", "立即下载", "稍后", true);
     EXPECT_EQ(TextAt("Dialog/Buttons/btnDownload1/txtDownload1"), "立即下载");
@@ -259,7 +261,8 @@ TEST_F(LoadingUITest, VisibilityVersionAndTheDialogsChildrenFoundBelowTheRoot)
     EXPECT_TRUE(screen.Owner().ActiveSelf());
 
     const Engine::Transform* dialog = screen.comfirmDialog.Get();
-    EXPECT_EQ(LoadingUI::FindRecursive(dialog, "txtDownload1", true), &Object("Dialog/Buttons/btnDownload1/txtDownload1")->GetTransform());
+    EXPECT_EQ(LoadingUI::FindRecursive(dialog, "txtDownload1", true),
+              &Object("Dialog/Buttons/btnDownload1/txtDownload1")->GetTransform());
     EXPECT_EQ(LoadingUI::FindRecursive(dialog, "btnOK", false), nullptr);  // the closed dialog is inactive
     EXPECT_EQ(LoadingUI::FindRecursive(dialog, "", true), nullptr);
     EXPECT_EQ(LoadingUI::FindRecursive(nullptr, "btnOK", true), nullptr);

@@ -1,9 +1,9 @@
 #include "launcher/crypto/CLRCodeSignature.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,14 +47,16 @@ TEST(CLRCodeSignatureTest, SignedBytesVerifyOnlyWithTheirKeyAndUnchanged)
     };
     for (const Case& each : cases) {
         std::string why;
-        EXPECT_EQ(CLRCodeSignature::Verify(each.bytes, each.signature, each.publicKey, &why), each.verifies) << each.what;
+        EXPECT_EQ(CLRCodeSignature::Verify(each.bytes, each.signature, each.publicKey, &why), each.verifies)
+            << each.what;
         EXPECT_EQ(why.empty(), each.verifies) << each.what << ": " << why;
     }
 }
 
 TEST(CLRCodeSignatureTest, MalformedPrivateKeysAreRefused)
 {
-    for (const std::string& pem : {std::string(), std::string("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n")}) {
+    for (const std::string& pem :
+         {std::string(), std::string("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n")}) {
         std::string why;
         EXPECT_FALSE(CLRCodeSignature::Sign(Bytes("x"), pem, &why));
         EXPECT_FALSE(why.empty());

@@ -1,11 +1,6 @@
 // How a run ends and what it shows: stopped by its owner, refused by the disk, fed an oversized
 // manifest, and the progress it reports on the way.
-#include "launcher/download/CLRAssetDownloader.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include "cslib/utility/Format.h"
 #include "engine/net/WebRequestManager.h"
 #include "launcher/boot/CLRUpdateString.h"
+#include "launcher/download/CLRAssetDownloader.h"
 #include "tests/launcher/support/DownloaderFixture.h"
 
 namespace {
@@ -51,7 +50,8 @@ protected:
 
     bool ErrorLogged(const std::string& text)
     {
-        return std::ranges::any_of(Log().errors, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::ranges::any_of(Log().errors,
+                                   [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
 private:
@@ -107,8 +107,9 @@ TEST_F(CLRAssetDownloaderLimitsTest, AFullOrReadOnlyFolderAsksForRoomInsteadOfBl
         const int before = server.Count(FilePath("/line1", big));
         StartFull();
         ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
-        EXPECT_EQ(DialogMessage(), CSLib::Utility::Format(CLRUpdateString::APP_NO_ENOUGH_SPACE,
-                                                          CLRAssetDownloader::GetDisplaySizeStr(static_cast<float>(big.content.size()))));
+        EXPECT_EQ(DialogMessage(), CSLib::Utility::Format(
+                                       CLRUpdateString::APP_NO_ENOUGH_SPACE,
+                                       CLRAssetDownloader::GetDisplaySizeStr(static_cast<float>(big.content.size()))));
         EXPECT_EQ(DialogTitle(), CLRUpdateString::APP_DOWNLOAD_TITLE_ALERT);
         EXPECT_EQ(OkLabel(), "重试");
         EXPECT_EQ(CancelLabel(), "退出");
@@ -174,8 +175,10 @@ TEST_F(CLRAssetDownloaderLimitsTest, ProgressIsTheVerifiedShareOfTheBytesThisRun
     for (const Asset& asset : fetched) {
         ASSERT_TRUE(RunUntil([&] { return server.Held(FilePath("/line1", asset)) > 0; }));
         server.Release(FilePath("/line1", asset));
-        ASSERT_TRUE(RunUntil([&] { return downloader->DownloadedAssetList().size() > 0 &&
-                                          downloader->DownloadedAssetList().back() == asset.name; }));
+        ASSERT_TRUE(RunUntil([&] {
+            return downloader->DownloadedAssetList().size() > 0 &&
+                   downloader->DownloadedAssetList().back() == asset.name;
+        }));
         RunFrames(12);
     }
     server.Release(FilePath("/line1", corrupt));
@@ -201,7 +204,8 @@ TEST_F(CLRAssetDownloaderLimitsTest, ProgressIsTheVerifiedShareOfTheBytesThisRun
     for (const Asset& asset : fetched) {
         fetchedBytes += asset.Record().size;
     }
-    EXPECT_TRUE(std::ranges::any_of(progress, [&](const ProgressReport& report) { return report.downloaded >= fetchedBytes; }));
+    EXPECT_TRUE(
+        std::ranges::any_of(progress, [&](const ProgressReport& report) { return report.downloaded >= fetchedBytes; }));
 }
 
 }  // namespace

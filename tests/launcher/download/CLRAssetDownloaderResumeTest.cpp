@@ -1,6 +1,4 @@
 // Runs that start where an interrupted or killed run left the disk and the journal.
-#include "launcher/download/CLRAssetDownloader.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/download/CLRAssetDownloader.h"
 #include "tests/launcher/support/DownloaderFixture.h"
 
 namespace {
@@ -23,12 +22,16 @@ protected:
         return read.assets;
     }
 
-    int Fetches(const Asset& asset, const std::string& line = "/line1") const { return server.Count(FilePath(line, asset)); }
+    int Fetches(const Asset& asset, const std::string& line = "/line1") const
+    {
+        return server.Count(FilePath(line, asset));
+    }
 };
 
 TEST_F(CLRAssetDownloaderResumeTest, JournaledFilesAreNotFetchedAgain)
 {
-    const std::vector<Asset> remote{{"a.dll", "alpha two"}, {"b.dll", "beta two"}, {"c.dll", "gamma two"}, {"d.dll", "delta"}};
+    const std::vector<Asset> remote{
+        {"a.dll", "alpha two"}, {"b.dll", "beta two"}, {"c.dll", "gamma two"}, {"d.dll", "delta"}};
     Install({{"a.dll", "alpha one", "1"}, {"b.dll", "beta one", "1"}, {"c.dll", "gamma one", "1"}});
     // The interrupted run had fetched a and b (journaled by number and by the reader's other spelling).
     WriteFile(LocalPath("a.dll"), remote[0].content);
@@ -162,7 +165,8 @@ TEST_F(CLRAssetDownloaderResumeTest, TheJournalOverridesTheLocalManifest)
 // package's and stays; a file in P of another size is not what the record says and is fetched.
 TEST_F(CLRAssetDownloaderResumeTest, AFileInPNeedsItsSizeAndARecordWithoutOneIsThePackagesCopy)
 {
-    const std::vector<Asset> assets{{"whole.dll", "whole"}, {"packaged.dll", "packaged"}, {"short.dll", "short by one"}};
+    const std::vector<Asset> assets{
+        {"whole.dll", "whole"}, {"packaged.dll", "packaged"}, {"short.dll", "short by one"}};
     Install(assets);
     std::filesystem::remove(LocalPath("packaged.dll"));
     WriteFile(LocalPath("short.dll"), "short by on");

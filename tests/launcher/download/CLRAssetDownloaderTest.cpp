@@ -25,7 +25,8 @@ protected:
     bool ErrorLogged(const std::string& text) const
     {
         const auto& errors = const_cast<CLRAssetDownloaderTest*>(this)->Log().errors;
-        return std::ranges::any_of(errors, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::ranges::any_of(errors,
+                                   [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 };
 
@@ -33,7 +34,8 @@ std::vector<Asset> Numbered(const std::string& prefix, int count, const std::str
 {
     std::vector<Asset> assets;
     for (int i = 0; i < count; ++i) {
-        assets.push_back({prefix + std::to_string(i) + ".dll", tag + " content of " + std::to_string(i) + std::string(2000, 'x')});
+        assets.push_back(
+            {prefix + std::to_string(i) + ".dll", tag + " content of " + std::to_string(i) + std::string(2000, 'x')});
     }
     return assets;
 }
@@ -50,7 +52,8 @@ TEST(CLRAssetDownloaderStatics, DisplaySizesAndTimeouts)
         std::int32_t later;
     };
     const Case cases[] = {
-        {5 * 1048576, 150, 250}, {100 * 1024, 60, 120}, {0, 60, 120}, {2 * 1048576 - 1, 60, 120}, {10 * 1048576, 300, 500},
+        {5 * 1048576, 150, 250},    {100 * 1024, 60, 120},    {0, 60, 120},
+        {2 * 1048576 - 1, 60, 120}, {10 * 1048576, 300, 500},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(CLRAssetDownloader::DownloadTimeout(each.size, true), each.first) << each.size;
@@ -88,7 +91,7 @@ TEST_F(CLRAssetDownloaderTest, EqualManifestsPreviewZeroAndRewriteTheSameManifes
 
 TEST_F(CLRAssetDownloaderTest, NamesThatAreNotPlainInAnAddressAreFetchedUnderTheirOwnName)
 {
-    const std::vector<Asset> assets{{"a b.dll", "space"},   {"x#y.dll", "hash"},      {"q?.dll", "question"},
+    const std::vector<Asset> assets{{"a b.dll", "space"},    {"x#y.dll", "hash"},        {"q?.dll", "question"},
                                     {"100%.dll", "percent"}, {"数据/表.dll", "letters"}, {"v+1;=.dll", "marks"}};
     Serve("/line1", assets);
 
@@ -134,19 +137,29 @@ TEST_F(CLRAssetDownloaderTest, DozenFilesAtMostFiveAtOnceAndDeletionsFirst)
         }
     };
     const auto freshRequests = [&] {
-        return std::ranges::count_if(server.Requests(), [](const std::string& path) { return path.find("fresh") != std::string::npos; });
+        return std::ranges::count_if(server.Requests(),
+                                     [](const std::string& path) { return path.find("fresh") != std::string::npos; });
     };
     StartFull();
     // Every reply waits: five transfers open, and frames go by without a sixth.
-    ASSERT_TRUE(RunUntil([&] { watch(); return server.Held() == 5; }));
+    ASSERT_TRUE(RunUntil([&] {
+        watch();
+        return server.Held() == 5;
+    }));
     int frames = 0;
-    ASSERT_TRUE(RunUntil([&] { watch(); return ++frames == 20; }));
+    ASSERT_TRUE(RunUntil([&] {
+        watch();
+        return ++frames == 20;
+    }));
     EXPECT_EQ(server.Held(), 5);
     EXPECT_EQ(freshRequests(), 5);
     for (const Asset& asset : fresh) {
         server.Release(FilePath("/line1", asset));
     }
-    ASSERT_TRUE(RunUntil([&] { watch(); return successes + failures > 0; }));
+    ASSERT_TRUE(RunUntil([&] {
+        watch();
+        return successes + failures > 0;
+    }));
     EXPECT_EQ(framesWithIdleSlot, 0);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(server.MostAtOnce(), 5);
@@ -235,9 +248,10 @@ TEST_F(CLRAssetDownloaderTest, TimeoutsGrowAfterTheFirstAttempt)
     server.Put(ManifestPath("/line1"), CLRManifest::ManifestText(remote));
     downloader->SetShowComfirm(false);
     StartFull();
-    ASSERT_TRUE(RunUntil([&] { return server.Count("/line1/Kodex/version_2/big.dll") == 3 &&
-                                      server.Count("/line1/Kodex/version_2/small.dll") == 3 &&
-                                      downloader->DownloadsInFlight() == 0; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return server.Count("/line1/Kodex/version_2/big.dll") == 3 &&
+               server.Count("/line1/Kodex/version_2/small.dll") == 3 && downloader->DownloadsInFlight() == 0;
+    }));
     const std::string bigUrl = server.Url("/line1/Kodex/version_2/big.dll");
     const std::string smallUrl = server.Url("/line1/Kodex/version_2/small.dll");
     EXPECT_EQ(CountLogged("开始下载资源， 大小：5.0MB， timeout :150 秒, url :" + bigUrl), 1);
@@ -505,7 +519,8 @@ TEST_F(CLRAssetDownloaderTest, ProgressWithSpeedAndWithNothingToCount)
     // Bytes per second over the last interval (at least 0.1 s): never more than the whole body in
     // one interval, and not zero while the body trickles in.
     EXPECT_TRUE(std::ranges::any_of(progress, [](const ProgressReport& report) { return report.speed > 0; }));
-    EXPECT_TRUE(std::ranges::all_of(progress, [&](const ProgressReport& report) { return report.speed <= report.total * 10; }));
+    EXPECT_TRUE(
+        std::ranges::all_of(progress, [&](const ProgressReport& report) { return report.speed <= report.total * 10; }));
     EXPECT_TRUE(std::ranges::any_of(progress, [](const ProgressReport& report) { return report.downloaded > 0; }));
 
     // Only deletions and nothing present: the fraction is whole, not a division by zero.

@@ -1,4 +1,6 @@
-#include <unistd.h>
+#include "launcher/download/CLRDownloadHandlerFile.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "cslib/security/CMd5.h"
 #include "engine/net/WebRequest.h"
-#include "launcher/download/CLRDownloadHandlerFile.h"
-#include "udlib/utility/CDebugOut.h"
+#include "tests/launcher/support/LauncherTestState.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WebRequestFixture.h"
-#include "tests/launcher/support/LauncherTestState.h"
+#include "udlib/utility/CDebugOut.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ protected:
     }
 
     // Sends the request with a handler for `target` and runs frames until it is done.
-    std::shared_ptr<CLRDownloadHandlerFile> Fetch(const std::string& path, const std::string& target, std::string& error)
+    std::shared_ptr<CLRDownloadHandlerFile> Fetch(const std::string& path, const std::string& target,
+                                                  std::string& error)
     {
         auto handler = std::make_shared<CLRDownloadHandlerFile>(target, 1024);
         Engine::WebRequest request(server.Url(path), 30, handler);

@@ -1,12 +1,13 @@
+#include "launcher/manifest/CLRManifest.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "launcher/download/CLRAssetType.h"
-#include "launcher/manifest/CLRManifest.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace {
@@ -73,9 +74,11 @@ TEST_F(CLRManifestTest, WrittenManifestReadsBackInOrderWithEveryStateNormal)
 
 TEST_F(CLRManifestTest, LineEndingsSkippedLinesAndTheFirstOccurrence)
 {
-    const std::string text = "\xEF\xBB\xBF" "a\t1\t" + DIGEST_A + "\t10\r\n" + "b\t1\t" + DIGEST_A + "\t20\r" +
-                             "three\tfields\tonly\n" + "five\t1\t" + DIGEST_A + "\t5\textra\n\n" + "a\t9\t" + DIGEST_B +
-                             "\t99\n" + "c\t2\t" + DIGEST_B + "\t +30 \n";
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "a\t1\t" +
+        DIGEST_A + "\t10\r\n" + "b\t1\t" + DIGEST_A + "\t20\r" + "three\tfields\tonly\n" + "five\t1\t" + DIGEST_A +
+        "\t5\textra\n\n" + "a\t9\t" + DIGEST_B + "\t99\n" + "c\t2\t" + DIGEST_B + "\t +30 \n";
     const CLRManifestRead read = CLRManifest::ParseManifest(Write("m.txt", text));
     ASSERT_TRUE(read.Ok()) << read.error;
     ASSERT_EQ(read.assets.Count(), 3u);
@@ -239,7 +242,8 @@ TEST_F(CLRManifestTest, LargeFileReadsLikeOneTextAcrossItsPieces)
     const CLRManifestRead failed = CLRManifest::ParseManifest(Write("Bad.txt", bad));
     EXPECT_FALSE(failed.Ok());
     EXPECT_NE(failed.error.find("第" + std::to_string(lines + 2) + "行"), std::string::npos) << failed.error;
-    const CLRManifestRead bom = CLRManifest::ParseManifest(Write("Bom.txt", text + "\xEF\xBB\xBFlate\t1\t" + DIGEST_A + "\t5"));
+    const CLRManifestRead bom =
+        CLRManifest::ParseManifest(Write("Bom.txt", text + "\xEF\xBB\xBFlate\t1\t" + DIGEST_A + "\t5"));
     ASSERT_TRUE(bom.Ok()) << bom.error;
     EXPECT_NE(bom.assets.Find("\xEF\xBB\xBFlate"), nullptr);
 }

@@ -1,12 +1,13 @@
+#include "launcher/manifest/CLRTempManifest.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "launcher/manifest/CLRTempManifest.h"
 #include "tests/launcher/support/LauncherTestState.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST_F(CLRTempManifestTest, AppendsReadBackWithTheLastOccurrenceWinning)
     ASSERT_TRUE(CLRTempManifest::AppendTempManifest(Journal(), first));
     ASSERT_TRUE(CLRTempManifest::AppendTempManifest(Journal(), second));
     ASSERT_TRUE(CLRTempManifest::AppendTempManifest(Journal(), {}));
-    EXPECT_EQ(ReadFile(Journal()), "a.dll\t" + DIGEST_A + "\t2\nb.dll\t" + DIGEST_B + "\t3\na.dll\t" + DIGEST_B + "\t1\n");
+    EXPECT_EQ(ReadFile(Journal()),
+              "a.dll\t" + DIGEST_A + "\t2\nb.dll\t" + DIGEST_B + "\t3\na.dll\t" + DIGEST_B + "\t1\n");
 
     const CLRManifestRead read = CLRTempManifest::ParseTempManifest(Journal());
     ASSERT_TRUE(read.Ok()) << read.error;

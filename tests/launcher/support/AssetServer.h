@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <httplib.h>
 
 // A content server on a loopback port for the downloader's tests: files by path, and what a
 // test needs to know about the traffic: requests per path (query ignored), the order of
@@ -187,15 +187,14 @@ private:
             response.set_content(file.body, "application/octet-stream");
         } else {
             auto body = std::make_shared<std::string>(std::move(file.body));
-            response.set_content_provider(
-                body->size(), "application/octet-stream",
-                [body, chunk = file.trickleChunk, pause = file.tricklePause](std::size_t offset, std::size_t length,
-                                                                             httplib::DataSink& sink) {
-                    const std::size_t size = std::min({chunk, length, body->size() - offset});
-                    sink.write(body->data() + offset, size);
-                    std::this_thread::sleep_for(pause);
-                    return true;
-                });
+            response.set_content_provider(body->size(), "application/octet-stream",
+                                          [body, chunk = file.trickleChunk, pause = file.tricklePause](
+                                              std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              const std::size_t size = std::min({chunk, length, body->size() - offset});
+                                              sink.write(body->data() + offset, size);
+                                              std::this_thread::sleep_for(pause);
+                                              return true;
+                                          });
         }
         std::lock_guard lock(m_mutex);
         --m_atOnce;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Application.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/host/HostSettings.h"
 #include "engine/host/HostSide.h"
 #include "engine/net/WebRequestManager.h"
@@ -23,9 +23,9 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/LoadDll.h"
 #include "launcher/boot/LoadingUI.h"
+#include "launcher/version/CLRUpdateMgr.h"
 #include "tests/launcher/support/LauncherTestState.h"
 #include "tests/support/PngHeader.h"
 
@@ -95,7 +95,8 @@ protected:
 
     static std::string StartSceneDocument(const BootSceneOptions& options)
     {
-        const std::string button = R"("components": [{"type": "UiButton"}], "children": [{"name": "Label", "components": [{"type": "UiText"}]}])";
+        const std::string button =
+            R"("components": [{"type": "UiButton"}], "children": [{"name": "Label", "components": [{"type": "UiText"}]}])";
         std::string document = R"({"name": "start", "objects": [
             {"name": "CLRClient", "components": [{"type": "CLRClient"}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "LoadingUI", "fields": {
@@ -121,8 +122,10 @@ protected:
                   {"name": "Msg", "components": [{"type": "UiText"}]},
                   {"name": "Title", "components": [{"type": "UiText"}]},
                   {"name": "Buttons", "children": [
-                    {"name": "btnOK", )" + button + R"(},
-                    {"name": "btnCancel", )" + button + R"(},
+                    {"name": "btnOK", )" +
+                    button + R"(},
+                    {"name": "btnCancel", )" +
+                    button + R"(},
                     {"name": "btnDownload1", "active": false, "components": [{"type": "UiButton"}],
                      "children": [{"name": "txtDownload1", "components": [{"type": "UiText"}]}]}]}]}]})";
         if (options.loader) {

@@ -18,12 +18,12 @@
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/net/NetworkStatus.h"
-#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/boot/CLRConsts.h"
+#include "launcher/boot/CLRUpdateString.h"
+#include "launcher/download/CLRAssetDownloader.h"
 #include "launcher/manifest/CLRManifest.h"
 #include "launcher/manifest/CLRTempManifest.h"
 #include "launcher/version/CLRUpdateMgr.h"
-#include "launcher/boot/CLRUpdateString.h"
 #include "tests/launcher/support/AssetServer.h"
 #include "tests/launcher/support/StartSceneFixture.h"
 
@@ -187,22 +187,26 @@ protected:
 
     void StartFull()
     {
-        downloader->Start(CLRAssetDownloader::DowloadFinish(this, [this] { ++successes; }),
-                          CLRAssetDownloader::DowloadProgress(
-                              this, [this](float p, std::int64_t d, std::int64_t t, std::int64_t s) {
-                                  progress.push_back({p, d, t, s});
-                              }),
-                          CLRAssetDownloader::DowloadCancel(), CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
+        downloader->Start(
+            CLRAssetDownloader::DowloadFinish(this, [this] { ++successes; }),
+            CLRAssetDownloader::DowloadProgress(this,
+                                                [this](float p, std::int64_t d, std::int64_t t, std::int64_t s) {
+                                                    progress.push_back({p, d, t, s});
+                                                }),
+            CLRAssetDownloader::DowloadCancel(), CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
     }
 
     void Preview()
     {
-        downloader->PreviewDownloadSize(CLRAssetDownloader::PreviewDownloadSizeCallback(
-                                            this, [this](std::int64_t size) { previewSize = size; }),
-                                        CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
+        downloader->PreviewDownloadSize(
+            CLRAssetDownloader::PreviewDownloadSizeCallback(this, [this](std::int64_t size) { previewSize = size; }),
+            CLRAssetDownloader::DowloadFail(this, [this] { ++failures; }));
     }
 
-    bool RunToEnd() { return RunUntil([this] { return successes + failures > 0; }); }
+    bool RunToEnd()
+    {
+        return RunUntil([this] { return successes + failures > 0; });
+    }
 
     AssetServer server;
     std::unique_ptr<CLRAssetDownloader> downloader;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "cslib/utility/CDebugOut.h"
 #include "cslib/utility/Format.h"
 #include "engine/core/Application.h"
 #include "engine/storage/ApplicationPackage.h"
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
+#include "launcher/version/CLRConfig.h"
 #include "tests/support/ZipWriter.h"
 #include "udlib/utility/CDebugOut.h"
 
@@ -27,7 +27,8 @@ public:
     void DisplayMsg(bool, LEVEL level, const std::string&, const CSLib::Utility::Value& strFormat,
                     const std::vector<CSLib::Utility::Value>& aArgs) override
     {
-        const std::string text = CSLib::Utility::Format(strFormat.ToString(), std::span<const CSLib::Utility::Value>(aArgs));
+        const std::string text =
+            CSLib::Utility::Format(strFormat.ToString(), std::span<const CSLib::Utility::Value>(aArgs));
         (level >= LEVEL::ERROR ? errors : others).push_back(text);
     }
 
@@ -42,7 +43,8 @@ protected:
     void SetUp() override
     {
         std::random_device seed;
-        m_root = std::filesystem::temp_directory_path() / ("clr-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        m_root = std::filesystem::temp_directory_path() /
+                 ("clr-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root / "P");
         CSLib::Utility::CDebugOut::SetCurDirectory((m_root / "log").string());
         // The launcher log reads its level from the engine-side output, which installs itself as
@@ -79,8 +81,9 @@ protected:
                                                             const std::string& buildSettings = "{}")
     {
         TestSupport::ZipEntries all = entries;
-        all.emplace_back("app.json", R"({"applicationId":"com.example.launcher","version":"1.2.0+10","buildSettings":)" +
-                                         buildSettings + "}");
+        all.emplace_back(
+            "app.json",
+            R"({"applicationId":"com.example.launcher","version":"1.2.0+10","buildSettings":)" + buildSettings + "}");
         const std::string path = (m_root / "game.pkg").string();
         TestSupport::WriteZip(path, all);
         auto package = std::make_shared<Engine::ApplicationPackage>();

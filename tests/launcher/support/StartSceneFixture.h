@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
+#include "engine/net/NetworkStatus.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/net/WebRequestSettings.h"
-#include "engine/net/NetworkStatus.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "launcher/boot/CLRClient.h"
+#include "launcher/boot/LoadingUI.h"
 #include "launcher/version/CLRData.h"
 #include "launcher/version/CLRUpdateMgr.h"
-#include "launcher/boot/LoadingUI.h"
+#include "tests/launcher/support/LauncherTestState.h"
 #include "tests/support/TestCa.h"
 #include "tests/support/WebRequestFixture.h"
-#include "tests/launcher/support/LauncherTestState.h"
 
 namespace LauncherTest {
 
@@ -206,7 +206,8 @@ private:
     bool Press(const std::string& name)
     {
         Engine::Transform* button = DialogButton(name);
-        Engine::UI::UiButton* control = button == nullptr ? nullptr : button->Owner().GetComponent<Engine::UI::UiButton>();
+        Engine::UI::UiButton* control =
+            button == nullptr ? nullptr : button->Owner().GetComponent<Engine::UI::UiButton>();
         if (control == nullptr || !control->IsInteractable()) {
             return false;
         }

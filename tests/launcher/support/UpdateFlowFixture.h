@@ -11,8 +11,8 @@
 #include "engine/core/FrameStage.h"
 #include "engine/core/PlayerLoop.h"
 #include "launcher/version/CLRUpdateMgr.h"
-#include "tests/support/ScriptedServer.h"
 #include "tests/launcher/support/StartSceneFixture.h"
+#include "tests/support/ScriptedServer.h"
 
 namespace LauncherTest {
 
@@ -34,11 +34,12 @@ protected:
         StartSceneFixture::SetUp();
         completions = 0;
         server = std::make_unique<TestSupport::ScriptedServer>(Ca());
-        Engine::PlayerLoop::Instance().AddStageHandler(Engine::FrameStage::Update, CSLib::Utility::Delegate<>(this, [this] {
-            if (manager) {
-                manager->OnUpdate();
-            }
-        }));
+        Engine::PlayerLoop::Instance().AddStageHandler(Engine::FrameStage::Update,
+                                                       CSLib::Utility::Delegate<>(this, [this] {
+                                                           if (manager) {
+                                                               manager->OnUpdate();
+                                                           }
+                                                       }));
         BuildStartScene();
     }
 
@@ -136,7 +137,10 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    static bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+    static bool Exists(const std::string& path)
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(path));
+    }
 
     void StartManager()
     {
@@ -148,8 +152,14 @@ protected:
         });
     }
 
-    bool Completed() { return RunUntil([&] { return completions > 0; }); }
-    bool DialogShown() { return RunUntil([&] { return DialogOpen(); }); }
+    bool Completed()
+    {
+        return RunUntil([&] { return completions > 0; });
+    }
+    bool DialogShown()
+    {
+        return RunUntil([&] { return DialogOpen(); });
+    }
 
     std::unique_ptr<TestSupport::ScriptedServer> server;
     std::unique_ptr<CLRUpdateMgr> manager;

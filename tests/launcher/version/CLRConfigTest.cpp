@@ -1,12 +1,12 @@
 #include "launcher/version/CLRConfig.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "launcher/boot/CLRConsts.h"
 #include "launcher/version/CLRData.h"
@@ -111,9 +111,9 @@ TEST_F(CLRConfigTest, OneDownloadRootServesBothLines)
 
 TEST_F(CLRConfigTest, EveryRequiredRemoteKeyIsRequired)
 {
-    for (const char* key : {"AppRange", "CSVersion", "CSMD5", "APPDownloadUrl", "OverrideOpGameId", "LuaVersion", "LuaMD5",
-                            "ABVersion", "ABMD5", "AudioVersion", "AudioMD5", "IsReviewMode", "HotUpdateUrl",
-                            "GetServerListUrl", "GetNoticeUrl"}) {
+    for (const char* key :
+         {"AppRange", "CSVersion", "CSMD5", "APPDownloadUrl", "OverrideOpGameId", "LuaVersion", "LuaMD5", "ABVersion",
+          "ABMD5", "AudioVersion", "AudioMD5", "IsReviewMode", "HotUpdateUrl", "GetServerListUrl", "GetNoticeUrl"}) {
         for (const char* absent : {"-", "null"}) {
             SCOPED_TRACE(std::string(key) + " " + absent);
             Log().errors.clear();
@@ -131,11 +131,11 @@ TEST_F(CLRConfigTest, MalformedRemoteShapesFailClearly)
         const char* key;
         const char* value;
     };
-    for (const Case& c : {Case{"HotUpdateUrl", "[]"}, Case{"HotUpdateUrl", R"("cdn.example")"}, Case{"HotUpdateUrl", "[null]"},
-                          Case{"HotUpdateUrl", R"(["a", null])"}, Case{"HotUpdateUrl", "[3091]"},
-                          Case{"HotUpdateUrl", "[true]"}, Case{"HotUpdateUrl", R"([{"host": "a"}])"},
-                          Case{"HotUpdateUrl", R"(["a", 2])"}, Case{"HotUpdateUrl", R"([["a"]])"},
-                          Case{"Extra", "[1]"}, Case{"Extra", R"("text")"}, Case{"Extra", "5"}}) {
+    for (const Case& c :
+         {Case{"HotUpdateUrl", "[]"}, Case{"HotUpdateUrl", R"("cdn.example")"}, Case{"HotUpdateUrl", "[null]"},
+          Case{"HotUpdateUrl", R"(["a", null])"}, Case{"HotUpdateUrl", "[3091]"}, Case{"HotUpdateUrl", "[true]"},
+          Case{"HotUpdateUrl", R"([{"host": "a"}])"}, Case{"HotUpdateUrl", R"(["a", 2])"},
+          Case{"HotUpdateUrl", R"([["a"]])"}, Case{"Extra", "[1]"}, Case{"Extra", R"("text")"}, Case{"Extra", "5"}}) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         CLRConsts::ResetState();
         Log().errors.clear();
@@ -171,9 +171,10 @@ TEST_F(CLRConfigTest, BooleanTexts)
         const char* value;
         bool expected;
     };
-    for (const Case& c : {Case{R"("true")", true}, Case{R"("TRUE")", true}, Case{"true", true}, Case{R"("  True ")", true},
-                          Case{R"("false")", false}, Case{"false", false}, Case{R"("1")", false}, Case{"1", false},
-                          Case{R"("yes")", false}, Case{R"("")", false}, Case{"{}", false}}) {
+    for (const Case& c :
+         {Case{R"("true")", true}, Case{R"("TRUE")", true}, Case{"true", true}, Case{R"("  True ")", true},
+          Case{R"("false")", false}, Case{"false", false}, Case{R"("1")", false}, Case{"1", false},
+          Case{R"("yes")", false}, Case{R"("")", false}, Case{"{}", false}}) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(ParseRemoteText(With(kRemote, "IsReviewMode", c.value)));
         EXPECT_EQ(CLRConfig::RemoteAppConfigData->IsReviewMode, c.expected);
@@ -186,9 +187,10 @@ TEST_F(CLRConfigTest, ValueTextForms)
         const char* value;
         const char* text;
     };
-    for (const Case& c : {Case{"35", "35"}, Case{"-7", "-7"}, Case{"1.5", "1.5"}, Case{"2.0", "2"}, Case{"true", "True"},
-                          Case{R"(" \t 1.2.3 \n")", "1.2.3"}, Case{R"("\u3000全角\u00a0")", "全角"}, Case{"[1, \"a\"]", R"([1,"a"])"},
-                          Case{"18446744073709551615", "18446744073709551615"}}) {
+    for (const Case& c :
+         {Case{"35", "35"}, Case{"-7", "-7"}, Case{"1.5", "1.5"}, Case{"2.0", "2"}, Case{"true", "True"},
+          Case{R"(" \t 1.2.3 \n")", "1.2.3"}, Case{R"("\u3000全角\u00a0")", "全角"}, Case{"[1, \"a\"]", R"([1,"a"])"},
+          Case{"18446744073709551615", "18446744073709551615"}}) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(ParseRemoteText(With(kRemote, "CSVersion", c.value)));
         EXPECT_EQ(CLRConfig::RemoteAppConfigData->CSVersion, c.text);
@@ -202,9 +204,10 @@ TEST_F(CLRConfigTest, ReviewModeNeedsTheFlagAndFourDigits)
         const char* overrideOpGameId;
         bool expected;
     };
-    for (const Case& c : {Case{"true", R"("1234")", true}, Case{"true", "1234", true}, Case{"true", R"(" 0042 ")", true},
-                          Case{"true", R"("123")", false}, Case{"true", R"("12345")", false}, Case{"true", R"("12a4")", false},
-                          Case{"true", R"("١٢٣٤")", false}, Case{"false", R"("1234")", false}}) {
+    for (const Case& c :
+         {Case{"true", R"("1234")", true}, Case{"true", "1234", true}, Case{"true", R"(" 0042 ")", true},
+          Case{"true", R"("123")", false}, Case{"true", R"("12345")", false}, Case{"true", R"("12a4")", false},
+          Case{"true", R"("١٢٣٤")", false}, Case{"false", R"("1234")", false}}) {
         SCOPED_TRACE(std::string(c.isReviewMode) + " " + c.overrideOpGameId);
         std::string text = With(kRemote, "IsReviewMode", c.isReviewMode);
         ASSERT_TRUE(ParseRemoteText(With(text.c_str(), "OverrideOpGameId", c.overrideOpGameId)));
@@ -226,15 +229,16 @@ TEST_F(CLRConfigTest, LocalDocumentIgnoresTheEndpointKeys)
 
 TEST_F(CLRConfigTest, LocalRequiredAndOptionalKeys)
 {
-    for (const char* key : {"AppRange", "CSVersion", "CSMD5", "OverrideOpGameId", "LuaVersion", "LuaMD5", "ABVersion", "ABMD5",
-                            "AudioVersion", "AudioMD5", "IsReviewMode"}) {
+    for (const char* key : {"AppRange", "CSVersion", "CSMD5", "OverrideOpGameId", "LuaVersion", "LuaMD5", "ABVersion",
+                            "ABMD5", "AudioVersion", "AudioMD5", "IsReviewMode"}) {
         SCOPED_TRACE(key);
         Log().errors.clear();
         EXPECT_FALSE(CLRConfig::ParseAppConfig(With(kLocal, key, "-")));
         EXPECT_THAT(Log().errors, Contains(HasSubstr(key)));
     }
     // Optional here, and "Extra" may be any value.
-    const std::optional<CLRAppConfigData> parsed = CLRConfig::ParseAppConfig(With(kLocal, "Extra", "[1, {\"a\": null}]"));
+    const std::optional<CLRAppConfigData> parsed =
+        CLRConfig::ParseAppConfig(With(kLocal, "Extra", "[1, {\"a\": null}]"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->APPDownloadUrl, "");
     EXPECT_EQ(parsed->Extra, R"([1,{"a":null}])");
@@ -262,10 +266,10 @@ TEST_F(CLRConfigTest, HostileLocalTexts)
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string huge = "{\"AppRange\":\"" + std::string(CLRJsonData::kMaxBytes, 'x') + "\"}";
     const Case cases[] = {
-        {"   \n\t", true, true},             // holds no value
-        {"null", true, true},                // holds no value
-        {"\xEF\xBB\xBFnull", true, true},    // with a byte-order mark
-        {"{", false, false},                 // truncated
+        {"   \n\t", true, true},           // holds no value
+        {"null", true, true},              // holds no value
+        {"\xEF\xBB\xBFnull", true, true},  // with a byte-order mark
+        {"{", false, false},               // truncated
         {std::string(kLocal).substr(0, 60), false, false},
         {"{\"AppRange\": \"a\" \"b\"}", false, false},
         {"[]", false, false},
@@ -290,8 +294,9 @@ TEST_F(CLRConfigTest, HostileLocalTexts)
 
 TEST_F(CLRConfigTest, IllFormedUtf8IsReplacedNotRefused)
 {
-    const std::optional<CLRAppConfigData> parsed = CLRConfig::ParseAppConfig(With(kLocal, "CSVersion", R"("v")").replace(
-        With(kLocal, "CSVersion", R"("v")").find("\"v\""), 3, "\"v\xC3\x28\xFF\""));
+    const std::optional<CLRAppConfigData> parsed = CLRConfig::ParseAppConfig(
+        With(kLocal, "CSVersion", R"("v")")
+            .replace(With(kLocal, "CSVersion", R"("v")").find("\"v\""), 3, "\"v\xC3\x28\xFF\""));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->CSVersion, "v\xEF\xBF\xBD(\xEF\xBF\xBD");
 }

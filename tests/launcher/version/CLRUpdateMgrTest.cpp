@@ -1,11 +1,6 @@
 #include "launcher/version/CLRUpdateMgr.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,17 +10,22 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/core/Application.h"
 #include "engine/host/CrashReporter.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/storage/StoredSettings.h"
-#include "launcher/version/CLRConfig.h"
-#include "launcher/version/CLRJsonData.h"
 #include "launcher/boot/CLRConsts.h"
-#include "udlib/utility/CDebugOut.h"
-#include "launcher/version/CLRData.h"
 #include "launcher/boot/CLRUpdateString.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRData.h"
+#include "launcher/version/CLRJsonData.h"
 #include "tests/launcher/support/UpdateFlowFixture.h"
+#include "udlib/utility/CDebugOut.h"
 
 namespace {
 
@@ -364,7 +364,8 @@ TEST_F(CLRUpdateMgrTest, UnreachableConfigurationTriesThreeTimesThenAsksAndRetry
     EXPECT_FALSE(ProgressVisible());
     const std::string url = "https://" + server->HostAndPath(ConfigPath());
     EXPECT_EQ(CountLogged("版控地址 =" + url), 3);
-    EXPECT_TRUE(Logged("版控加载> 获取版本更新配置失败，3次尝试都没有成功：serverUrl = " + url, Engine::LogType::Warning));
+    EXPECT_TRUE(
+        Logged("版控加载> 获取版本更新配置失败，3次尝试都没有成功：serverUrl = " + url, Engine::LogType::Warning));
     bool attemptWarned = false;
     for (const auto& line : Console()) {
         attemptWarned = attemptWarned || (line.type == Engine::LogType::Warning &&
@@ -528,9 +529,8 @@ TEST_F(CLRUpdateMgrTest, AManagerDroppedMidFlightEndsQuietly)
     manager.reset();
     // The reply goes out after the drop; a request still open would finish and reach the manager.
     server->Release(ConfigPath());
-    ASSERT_TRUE(RunUntil([&] {
-        return server->HeldCount(ConfigPath()) == 0 && Engine::WebRequestManager::ActiveCount() == 0;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return server->HeldCount(ConfigPath()) == 0 && Engine::WebRequestManager::ActiveCount() == 0; }));
     RunFrames(30);
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(Logged("资源热更新 > 获取远端配置完成"));

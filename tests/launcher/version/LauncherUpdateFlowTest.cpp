@@ -13,11 +13,11 @@
 #include "engine/core/Application.h"
 #include "engine/storage/StorageSpace.h"
 #include "engine/storage/StoredSettings.h"
-#include "launcher/download/CLRAssetDownloader.h"
-#include "launcher/version/CLRConfig.h"
-#include "launcher/manifest/CLRManifest.h"
-#include "launcher/version/CLRUpdateMgr.h"
 #include "launcher/boot/CLRUpdateString.h"
+#include "launcher/download/CLRAssetDownloader.h"
+#include "launcher/manifest/CLRManifest.h"
+#include "launcher/version/CLRConfig.h"
+#include "launcher/version/CLRUpdateMgr.h"
 #include "tests/launcher/support/UpdateFlowFixture.h"
 
 namespace {
@@ -29,20 +29,21 @@ protected:
     void SetUp() override
     {
         UpdateFlowFixture::SetUp();
-        Engine::PlayerLoop::Instance().AddStageHandler(Engine::FrameStage::Update, CSLib::Utility::Delegate<>(this, [this] {
-            const CLRAssetDownloader* downloader = manager ? manager->mAssetDownloader.get() : nullptr;
-            if (downloader != nullptr) {
-                fills.push_back(ProgressFill());
-                maxInFlight = std::max(maxInFlight, downloader->DownloadsInFlight());
-                if (downloader->DownloadsInFlight() > 0 && !sawTransfer) {
-                    sawTransfer = true;
-                    confirmDownloadAtFirstTransfer = StoredConfirmDownload();
-                    deletedBeforeFirstTransfer = std::none_of(deleted.begin(), deleted.end(), [this](const std::string& name) {
-                        return Exists(KodexFile(name));
-                    });
+        Engine::PlayerLoop::Instance().AddStageHandler(
+            Engine::FrameStage::Update, CSLib::Utility::Delegate<>(this, [this] {
+                const CLRAssetDownloader* downloader = manager ? manager->mAssetDownloader.get() : nullptr;
+                if (downloader != nullptr) {
+                    fills.push_back(ProgressFill());
+                    maxInFlight = std::max(maxInFlight, downloader->DownloadsInFlight());
+                    if (downloader->DownloadsInFlight() > 0 && !sawTransfer) {
+                        sawTransfer = true;
+                        confirmDownloadAtFirstTransfer = StoredConfirmDownload();
+                        deletedBeforeFirstTransfer =
+                            std::none_of(deleted.begin(), deleted.end(),
+                                         [this](const std::string& name) { return Exists(KodexFile(name)); });
+                    }
                 }
-            }
-        }));
+            }));
     }
 
     // An installation brought up to `csVersion` earlier: its version file, configuration,
@@ -111,15 +112,23 @@ TEST_F(LauncherUpdateFlowTest, FirstStartComparesThePackagedManifestAndFindsNoth
 
 TEST_F(LauncherUpdateFlowTest, ADozenFilesWithDeletionsAtMostFiveAtOnceDeletionsFirst)
 {
-    Installed("34", {{"keep1.dll", "k1"}, {"keep2.dll", "k2"}, {"keep3.dll", "k3"}, {"chg1.dll", "old1"},
-                     {"chg2.dll", "old2"}, {"chg3.dll", "old3"}, {"del1.dll", "d1"}, {"del2.dll", "d2"}, {"del3.dll", "d3"}});
+    Installed("34", {{"keep1.dll", "k1"},
+                     {"keep2.dll", "k2"},
+                     {"keep3.dll", "k3"},
+                     {"chg1.dll", "old1"},
+                     {"chg2.dll", "old2"},
+                     {"chg3.dll", "old3"},
+                     {"del1.dll", "d1"},
+                     {"del2.dll", "d2"},
+                     {"del3.dll", "d3"}});
     deleted = {"del1.dll", "del2.dll", "del3.dll"};
     OpenGamePackage("1.2.0+10");
     MapConfig(RemoteConfig("35", "m35"));
-    Files remote = {{"keep1.dll", "k1"}, {"keep2.dll", "k2"}, {"keep3.dll", "k3"},
+    Files remote = {{"keep1.dll", "k1"},     {"keep2.dll", "k2"},     {"keep3.dll", "k3"},
                     {"chg1.dll", "new one"}, {"chg2.dll", "new two"}, {"chg3.dll", "new three"}};
     for (int i = 1; i <= 6; ++i) {
-        remote.emplace_back("sub/new" + std::to_string(i) + ".dll", std::string(1000 + 100 * i, static_cast<char>('a' + i)));
+        remote.emplace_back("sub/new" + std::to_string(i) + ".dll",
+                            std::string(1000 + 100 * i, static_cast<char>('a' + i)));
     }
     // The keep files are listed under version 34's digests but served from version 35's folder.
     MapKodex(1, "35", remote);
@@ -356,7 +365,8 @@ TEST_F(LauncherUpdateFlowTest, APathTraversingManifestNameIsDropped)
     // One error per dropped line, naming the line and the name.
     const std::vector<std::string>& errors = Log().errors;
     ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
-    const std::string dropped = "热更新> 清单条目已忽略（文件名可能离开资源目录）：" + server->HostAndPath(ManifestPath(1, "35"));
+    const std::string dropped =
+        "热更新> 清单条目已忽略（文件名可能离开资源目录）：" + server->HostAndPath(ManifestPath(1, "35"));
     for (const auto& [line, text] : {std::pair{0, " 第1行 ../../evil.dll"}, std::pair{1, " 第3行 sub/../../up.dll"}}) {
         EXPECT_TRUE(errors[line].starts_with(dropped)) << errors[line];
         EXPECT_TRUE(errors[line].ends_with(text)) << errors[line];

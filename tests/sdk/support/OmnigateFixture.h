@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/PlayerLoop.h"
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/PlayerLoop.h"
 #include "engine/host/HostSide.h"
 #include "engine/storage/ApplicationPackage.h"
 #include "sdk/AndroidCallOmnigate.h"
@@ -101,10 +101,8 @@ protected:
     }
 
     std::vector<std::pair<std::string, Engine::LogType>> m_lines;
-    Engine::ConsoleLog::Handler m_capture{
-        &m_lines, [this](const std::string& text, const std::string&, Engine::LogType type) {
-            m_lines.emplace_back(text, type);
-        }};
+    Engine::ConsoleLog::Handler m_capture{&m_lines, [this](const std::string& text, const std::string&,
+                                                           Engine::LogType type) { m_lines.emplace_back(text, type); }};
 };
 
 }  // namespace OmnigateTestSupport

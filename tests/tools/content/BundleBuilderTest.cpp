@@ -44,7 +44,8 @@ protected:
 
 TEST_F(BundleBuilderTest, BundleLoadsListsItsScenesAndNamesItsAssets)
 {
-    ASSERT_TRUE(BuildBundle({Root() / "main", Root() / "out/main.dat", {"scenes/Main.json", "scenes/Extra.json"}}).Ok());
+    ASSERT_TRUE(
+        BuildBundle({Root() / "main", Root() / "out/main.dat", {"scenes/Main.json", "scenes/Extra.json"}}).Ok());
     std::shared_ptr<Engine::AssetBundle> bundle = Load(Root() / "out/main.dat");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->Name(), "main");
@@ -79,12 +80,15 @@ TEST_F(BundleBuilderTest, BadFoldersAreRefusedAndNoBundleIsLeft)
         {"a scene given twice", {}, {"scenes/Main.json", "scenes/Main.json"}, "given twice"},
         {"a template given as scene", {}, {"ui/UIRoot.json"}, "no scene document"},
         {"two files of one asset name", [this] { Write("main/text/tips.csv", "x"); }, {}, "asset name \"text/tips\""},
-        {"malformed document", [this] { Write("main/ui/Broken.prefab", "{\"object\": "); }, {},
+        {"malformed document",
+         [this] { Write("main/ui/Broken.prefab", "{\"object\": "); },
+         {},
          "ui/Broken.prefab is not valid JSON: parse error at line 1, column 12"},
         {"a document that is no object", [this] { Write("main/data/list.json", "[1]"); }, {}, "not an object"},
         {"the bundle inside its folder", [this] { fs::create_directories(Root() / "out"); }, {}, "lies inside"},
         {"symbolic link out of the folder",
-         [this] { fs::create_symlink(Write("secret.txt", "s"), Root() / "main/text/link.txt"); }, {},
+         [this] { fs::create_symlink(Write("secret.txt", "s"), Root() / "main/text/link.txt"); },
+         {},
          "symbolic link out of"},
         {"a name that could leave the folder", [this] { Write("main/a\\..\\..\\b.txt", "x"); }, {}, "could leave"},
     };

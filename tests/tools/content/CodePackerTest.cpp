@@ -1,8 +1,8 @@
 #include "tools/content/CodePacker.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "launcher/crypto/AESHelper.h"
 #include "launcher/crypto/CLRCodeSignature.h"
@@ -35,7 +35,10 @@ protected:
 
 TEST_F(CodePackerTest, OutputDecryptsAndItsSignatureVerifiesOverTheEncryptedBytes)
 {
-    const std::string module = std::string("\x7f" "ELF module bytes\0with a NUL", 28);
+    const std::string module = std::string(
+        "\x7f"
+        "ELF module bytes\0with a NUL",
+        28);
     std::vector<std::string> written;
     ASSERT_TRUE(PackCode(Options({Write("build/Assembly-CSharp.dll.bytes.dat", module), Write("build/Main.DAT", "m")}),
                          &written)
@@ -64,7 +67,8 @@ TEST_F(CodePackerTest, TheGivenCipherTextsAreUsed)
     options.ivText = "another iv";
     ASSERT_TRUE(PackCode(options).Ok());
     const std::vector<std::uint8_t> cipher = Bytes(Root() / "out/game.dll");
-    EXPECT_FALSE(AESHelper::Decrypt(std::span<const std::uint8_t>(cipher), AESHelper::DefaultKey(), AESHelper::DefaultIv()));
+    EXPECT_FALSE(
+        AESHelper::Decrypt(std::span<const std::uint8_t>(cipher), AESHelper::DefaultKey(), AESHelper::DefaultIv()));
     std::optional<std::vector<std::uint8_t>> plain =
         AESHelper::Decrypt(std::span<const std::uint8_t>(cipher), options.keyText, options.ivText);
     ASSERT_TRUE(plain);
@@ -82,7 +86,10 @@ TEST_F(CodePackerTest, BadInputIsRefusedBeforeAnythingIsWritten)
         {"no input", [&] { return Options({}); }, "no input"},
         {"missing input", [&] { return Options({Root() / "build/none.dll"}); }, "is not a file"},
         {"names equal in lower case",
-         [&] { return Options({Write("a/Game.dll", "1"), Write("b/game.DLL", "2")}); }, "both named"},
+         [&] {
+             return Options({Write("a/Game.dll", "1"), Write("b/game.DLL", "2")});
+         },
+         "both named"},
         {"an input named like a signature", [&] { return Options({Write("build/x.sig", "1")}); }, "signature"},
         {"signing key that is no key",
          [&] {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/version/CLRConfig.h"
 #include "launcher/boot/CLRConsts.h"
+#include "launcher/version/CLRConfig.h"
 #include "launcher/version/CLRJsonData.h"
 #include "tests/tools/content/support/ContentTestDir.h"
 
@@ -89,16 +89,26 @@ TEST_F(ConfigWriterTest, BadValuesAreRefusedAndNothingIsWritten)
         {"version with dot-dot", [](ConfigOptions& o) { o.version = "1..2"; }, "--version"},
         {"version not X.Y.Z", [](ConfigOptions& o) { o.version = "1.2"; }, "major.minor.patch"},
         {"code version leaving its folder", [](ConfigOptions& o) { o.csVersion = "../2"; }, "--cs-version"},
-        {"code version with a leading zero", [](ConfigOptions& o) { o.csVersion = "07"; }, "--cs-version \"07\" must be a whole number"},
+        {"code version with a leading zero", [](ConfigOptions& o) { o.csVersion = "07"; },
+         "--cs-version \"07\" must be a whole number"},
         {"digest too short", [](ConfigOptions& o) { o.csMd5 = "7A"; }, "--cs-md5 \"7A\" must be 32 hex digits"},
         {"digest not hex", [](ConfigOptions& o) { o.csMd5 = std::string(31, 'a') + "g"; }, "32 hex digits"},
-        {"extra not JSON", [](ConfigOptions& o) { o.extraJson = "{\"a\": }"; }, "--extra is not valid JSON: parse error at line 1, column 7"},
+        {"extra not JSON", [](ConfigOptions& o) { o.extraJson = "{\"a\": }"; },
+         "--extra is not valid JSON: parse error at line 1, column 7"},
         {"suffix with a slash", [](ConfigOptions& o) { o.suffix = "/../x"; }, "--suffix"},
         {"no line", [](ConfigOptions& o) { o.lines.clear(); }, "one or two download lines"},
-        {"three lines", [](ConfigOptions& o) { o.lines = {"a", "b", "c"}; }, "one or two download lines"},
+        {"three lines",
+         [](ConfigOptions& o) {
+             o.lines = {"a", "b", "c"};
+         },
+         "one or two download lines"},
         {"line with a query", [](ConfigOptions& o) { o.lines = {"cdn.example/x?v=1"}; }, "without blanks or a query"},
         {"extra not an object", [](ConfigOptions& o) { o.extraJson = "[1]"; }, "--extra must be a JSON object"},
-        {"unknown field", [](ConfigOptions& o) { o.fields = {{"CSVersoin", "1"}}; }, "not a text key"},
+        {"unknown field",
+         [](ConfigOptions& o) {
+             o.fields = {{"CSVersoin", "1"}};
+         },
+         "not a text key"},
     };
     for (const Case& each : cases) {
         ConfigOptions options = Options();

@@ -1,13 +1,13 @@
 // Runs the built pelago-content executable: the options reach the library, and bad arguments end
 // with a message and a non-zero exit.
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <map>
 
-#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/tools/content/support/ContentTestDir.h"
 
@@ -80,7 +80,10 @@ protected:
         Write("my-notes.txt", "do not lose me");
         fs::create_directories(Root() / "empty");
         fs::create_directory_symlink(Root() / "assets", Root() / "assets-link");
-        ASSERT_EQ(Execute({"publish", "--kind", "Kodex", "--version", "2", "--source", Path("src"), "--cdn", Path("cdn")}).exitCode, 0);
+        ASSERT_EQ(
+            Execute({"publish", "--kind", "Kodex", "--version", "2", "--source", Path("src"), "--cdn", Path("cdn")})
+                .exitCode,
+            0);
     }
 
     // Every file below the test folder with its bytes (links by their target).
@@ -101,19 +104,29 @@ protected:
     }
 
     std::vector<std::string> Package(const std::string& out, const std::string& assets = "assets",
-                                      const std::string& settings = "settings.json") const
+                                     const std::string& settings = "settings.json") const
     {
-        return {"package", "--out", out, "--app-id", "com.example.game", "--version", "1.0.0+1", "--build-settings",
-                settings.starts_with('{') ? settings : Path(settings), "--assets", Path(assets)};
+        return {"package",
+                "--out",
+                out,
+                "--app-id",
+                "com.example.game",
+                "--version",
+                "1.0.0+1",
+                "--build-settings",
+                settings.starts_with('{') ? settings : Path(settings),
+                "--assets",
+                Path(assets)};
     }
 
     std::vector<std::string> Config(const std::string& csVersion, const std::string& csMd5) const
     {
-        return {"config", "--root", Path("www"), "--opgameid", "3091", "--opid", "2150", "--version", "1.0.0",
-                "--cs-version", csVersion, "--cs-md5", csMd5, "--line", "cdn.example/x"};
+        return {"config", "--root",       Path("www"), "--opgameid", "3091", "--opid", "2150",         "--version",
+                "1.0.0",  "--cs-version", csVersion,   "--cs-md5",   csMd5,  "--line", "cdn.example/x"};
     }
 
-    std::vector<std::string> PublishTo(const std::string& version, const std::string& source, const std::string& cdn) const
+    std::vector<std::string> PublishTo(const std::string& version, const std::string& source,
+                                       const std::string& cdn) const
     {
         return {"publish", "--kind", "Kodex", "--version", version, "--source", Path(source), "--cdn", Path(cdn)};
     }
@@ -131,9 +144,13 @@ TEST_F(ContentMisuseTest, MisuseIsRefusedWithItsReasonAndEveryInputIsLeftByteFor
     const std::string validMd5(32, 'A');
     const std::vector<Case> cases = {
         {"no subcommand", {}, 106, "a subcommand is required: keygen, pack-code, bundle, publish, config, package"},
-        {"unknown subcommand", {"frob"}, 109,
+        {"unknown subcommand",
+         {"frob"},
+         109,
          "unknown subcommand \"frob\"; the subcommands are keygen, pack-code, bundle, publish, config, package"},
-        {"a required option missing", {"publish", "--kind", "Kodex", "--version", "1", "--source", Path("src")}, 106,
+        {"a required option missing",
+         {"publish", "--kind", "Kodex", "--version", "1", "--source", Path("src")},
+         106,
          "--cdn"},
         {"package over one of its assets", Package(Path("assets/AppConfig.txt")), 1, "lies inside --assets"},
         {"package into the assets through a link", Package(Path("assets-link/app.pkg")), 1, "lies inside --assets"},
@@ -146,21 +163,29 @@ TEST_F(ContentMisuseTest, MisuseIsRefusedWithItsReasonAndEveryInputIsLeftByteFor
         {"package with broken inline settings", Package(Path("app.pkg"), "assets", "{\"a\" 1}"), 1,
          "--build-settings is not valid JSON: parse error at line 1, column 6"},
         {"pack-code into the folder of its input",
-         {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("code"), Path("code/game.dll")}, 1,
+         {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("code"), Path("code/game.dll")},
+         1,
          "--out " + Path("code") + " holds the input " + Path("code/game.dll")},
         {"pack-code into a link to the folder of its input",
-         {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("assets-link/.."), Path("code/game.dll")}, 1,
+         {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("assets-link/.."), Path("code/game.dll")},
+         1,
          "holds the input"},
-        {"pack-code over a file", {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("my-notes.txt"), Path("code/game.dll")},
-         1, "is not a folder"},
+        {"pack-code over a file",
+         {"pack-code", "--signing-key", Path("k.pem"), "--out", Path("my-notes.txt"), Path("code/game.dll")},
+         1,
+         "is not a folder"},
         {"publish into a CDN folder inside the source", PublishTo("3", "src", "src/cdn"), 1,
          "--cdn " + Path("src/cdn") + " lies inside --source " + Path("src")},
         {"publish with the CDN folder as the source", PublishTo("3", "cdn", "cdn"), 1, "lies inside --source"},
         {"publish below the highest version", PublishTo("1", "main", "cdn"), 1,
          "version 2 of Kodex is published, higher than 1; pass --force to publish a lower version"},
-        {"bundle of a broken document", {"bundle", "--out", Path("main.dat"), Path("broken")}, 1,
+        {"bundle of a broken document",
+         {"bundle", "--out", Path("main.dat"), Path("broken")},
+         1,
          "scenes/Main.json is not valid JSON: parse error at line 2, column 15"},
-        {"bundle over a file of its folder", {"bundle", "--out", Path("main/scenes/Main.json"), Path("main")}, 1,
+        {"bundle over a file of its folder",
+         {"bundle", "--out", Path("main/scenes/Main.json"), Path("main")},
+         1,
          "lies inside " + Path("main")},
         {"config with a short digest", Config("2", "1"), 1, "--cs-md5 \"1\" must be 32 hex digits"},
         {"config with a leading zero", Config("02", validMd5), 1, "--cs-version \"02\" must be a whole number"},
@@ -187,7 +212,8 @@ TEST_F(ContentMisuseTest, TheUsageLineNamesTheToolAndTheHelpSaysWhatIsAccepted)
               std::string::npos)
         << package.output;
     const ToolRun packCode = Execute({"pack-code", "--help"});
-    EXPECT_NE(packCode.output.find("<lower-case name> and <lower-case name>.sig"), std::string::npos) << packCode.output;
+    EXPECT_NE(packCode.output.find("<lower-case name> and <lower-case name>.sig"), std::string::npos)
+        << packCode.output;
 }
 
 TEST_F(ContentMisuseTest, InlineBuildSettingsAndALowerVersionWithForceAreAccepted)
@@ -206,8 +232,9 @@ TEST_F(ContentMisuseTest, APublishSaysWhichLeftoversOfKilledRunsItRemoved)
     const fs::path leftover = Write("cdn/Kodex/.staging-00000001-00000000/a.txt", "half").parent_path();
     const ToolRun published = Execute(PublishTo("3", "src", "cdn"));
     EXPECT_EQ(published.exitCode, 0) << published.output;
-    EXPECT_NE(published.output.find("removed " + leftover.string() + ", left by a publish that ended before it finished"),
-              std::string::npos)
+    EXPECT_NE(
+        published.output.find("removed " + leftover.string() + ", left by a publish that ended before it finished"),
+        std::string::npos)
         << published.output;
     EXPECT_FALSE(fs::exists(leftover));
 }
@@ -221,14 +248,17 @@ TEST_F(ContentCommandLineTest, EverySubcommandHasHelpAndAPublishRuns)
     }
     ASSERT_EQ(Execute({"keygen", "--out-private", Path("k.pem"), "--out-public", Path("k.pub")}).exitCode, 0);
     Write("src/Game.DLL", "code");
-    const ToolRun packed = Execute({"pack-code", "--signing-key", Path("k.pem"), "--out", Path("kodex"), Path("src/Game.DLL")});
+    const ToolRun packed =
+        Execute({"pack-code", "--signing-key", Path("k.pem"), "--out", Path("kodex"), Path("src/Game.DLL")});
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
-    const ToolRun published = Execute({"publish", "--kind", "Kodex", "--version", "1", "--source", Path("kodex"), "--cdn", Path("cdn")});
+    const ToolRun published =
+        Execute({"publish", "--kind", "Kodex", "--version", "1", "--source", Path("kodex"), "--cdn", Path("cdn")});
     EXPECT_EQ(published.exitCode, 0) << published.output;
     EXPECT_EQ(FilesIn(Root() / "cdn/Kodex/version_1"),
               (std::vector<std::string>{"ResourceManifest_hash.txt", "game.dll", "game.dll.sig"}));
-    const ToolRun config = Execute({"config", "--root", Path("www"), "--opgameid", "3091", "--opid", "2150", "--version",
-                                "1.0.0", "--cs-version", "1", "--cs-md5", std::string(32, 'a'), "--line", "127.0.0.1:8080/cdn"});
+    const ToolRun config =
+        Execute({"config", "--root", Path("www"), "--opgameid", "3091", "--opid", "2150", "--version", "1.0.0",
+                 "--cs-version", "1", "--cs-md5", std::string(32, 'a'), "--line", "127.0.0.1:8080/cdn"});
     EXPECT_EQ(config.exitCode, 0) << config.output;
     EXPECT_TRUE(fs::exists(Root() / "www/3091/2150/1.0.0/config.json"));
 }

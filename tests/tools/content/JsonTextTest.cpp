@@ -19,7 +19,8 @@ TEST(JsonTextTest, OutsideDocumentsAreParsedOrRefusedWithTheirName)
         {R"({"a":[1,{"b":2}]})", ""},
         {std::string(256, '[') + std::string(256, ']'), ""},
         {"{\"a\": ", "--extra is not valid JSON: parse error at line 1, column 7"},
-        {std::string(21000, '[') + std::string(21000, ']'), "--extra is not valid JSON: it nests deeper than 256 levels"},
+        {std::string(21000, '[') + std::string(21000, ']'),
+         "--extra is not valid JSON: it nests deeper than 256 levels"},
         {"{\"x\":" + std::string(170000, '[') + std::string(170000, ']') + "}",
          "--extra is not valid JSON: it nests deeper than 256 levels"},
     };

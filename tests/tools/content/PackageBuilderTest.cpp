@@ -30,8 +30,8 @@ protected:
 
     PackageOptions Options() const
     {
-        return PackageOptions{Root() / "out/app.pkg", "com.example.game", "1.2.0+5", Root() / "settings.json",
-                              Root() / "assets", Root() / "resources", Root() / "scenes"};
+        return PackageOptions{Root() / "out/app.pkg", "com.example.game",   "1.2.0+5",        Root() / "settings.json",
+                              Root() / "assets",      Root() / "resources", Root() / "scenes"};
     }
 };
 
@@ -87,8 +87,8 @@ TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
     const Case cases[] = {
         {"application id naming other folders", [](PackageOptions& o) { o.appId = "../game"; }, "--app-id"},
         {"empty version", [](PackageOptions& o) { o.version.clear(); }, "--version"},
-        {"build settings not an object",
-         [this](PackageOptions& o) { o.buildSettings = Write("bad.json", "[1, 2]"); }, "must be a JSON object"},
+        {"build settings not an object", [this](PackageOptions& o) { o.buildSettings = Write("bad.json", "[1, 2]"); },
+         "must be a JSON object"},
         {"build settings not JSON",
          [this](PackageOptions& o) { o.buildSettings = Write("bad.json", "{\n  \"serverCdn\": x\n}"); },
          "bad.json is not valid JSON: parse error at line 2, column 16"},
@@ -96,14 +96,17 @@ TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
          "--build-settings is not valid JSON: parse error at line 1, column 9"},
         {"missing build settings", [this](PackageOptions& o) { o.buildSettings = Root() / "none.json"; },
          "the build settings"},
-        {"empty assets", [this](PackageOptions& o) { o.assets = Root() / "empty"; fs::create_directories(o.assets); },
+        {"empty assets",
+         [this](PackageOptions& o) {
+             o.assets = Root() / "empty";
+             fs::create_directories(o.assets);
+         },
          "lacks op_game_id.txt, op_id.txt, AppConfig.txt: the launcher needs the identity files"},
-        {"no game version anywhere",
-         [](PackageOptions& o) { o.resources.reset(); }, "lacks game_ver.txt"},
+        {"no game version anywhere", [](PackageOptions& o) { o.resources.reset(); }, "lacks game_ver.txt"},
         {"package over an asset", [this](PackageOptions& o) { o.out = Root() / "assets/AppConfig.txt"; },
          "lies inside --assets"},
-        {"package inside the assets by a ..", [this](PackageOptions& o) { o.out = Root() / "out/../assets/Kodex/new.pkg"; },
-         "lies inside --assets"},
+        {"package inside the assets by a ..",
+         [this](PackageOptions& o) { o.out = Root() / "out/../assets/Kodex/new.pkg"; }, "lies inside --assets"},
         {"package over the build settings", [this](PackageOptions& o) { o.out = Root() / "out/../settings.json"; },
          "is the input"},
         {"package over a hard link of the build settings",
@@ -119,8 +122,8 @@ TEST_F(PackageBuilderTest, BadInputIsRefusedAndNoPackageIsLeft)
              o.scenes = Root() / "other";
          },
          "no start.json"},
-        {"hot-update names equal in lower case",
-         [this](PackageOptions&) { Write("assets/Kodex/main.dat", "again"); }, "twice"},
+        {"hot-update names equal in lower case", [this](PackageOptions&) { Write("assets/Kodex/main.dat", "again"); },
+         "twice"},
         {"symbolic link out of the assets",
          [this](PackageOptions&) { fs::create_symlink(Write("secret.txt", "s"), Root() / "assets/link.txt"); },
          "symbolic link out of"},

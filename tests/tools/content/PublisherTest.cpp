@@ -1,11 +1,11 @@
 #include "tools/content/Publisher.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cslib/security/CMd5.h"
 #include "launcher/manifest/CLRManifest.h"
@@ -69,7 +69,8 @@ TEST_F(PublisherTest, SecondVersionHoldsOnlyChangedAndAddedFilesAndCarriesVersio
         const char* version;
         const char* content;
     };
-    const Expected expected[] = {{"main.dat", "2", "main v2"}, {"new.bin", "2", "added"}, {"sub/code.dll", "1", "code"}};
+    const Expected expected[] = {
+        {"main.dat", "2", "main v2"}, {"new.bin", "2", "added"}, {"sub/code.dll", "1", "code"}};
     ASSERT_EQ(manifest.Count(), std::size(expected));
     for (const Expected& each : expected) {
         const CLRUpdateObject* record = manifest.Find(each.name);
@@ -123,8 +124,8 @@ TEST_F(PublisherTest, ExistingVersionFolderIsKeptUnlessTheContentIsTheSameOrForc
     fs::remove(Root() / "src/b.txt");
     ASSERT_TRUE(PublishVersion("Kodex", "1", nullptr, true).Ok());
     EXPECT_EQ(Read(Root() / "cdn/Kodex/version_1/a.txt"), "two");
-    EXPECT_EQ(FilesIn(Root() / "cdn/Kodex"), (std::vector<std::string>{"version_1/ResourceManifest_hash.txt",
-                                                                        "version_1/a.txt"}));
+    EXPECT_EQ(FilesIn(Root() / "cdn/Kodex"),
+              (std::vector<std::string>{"version_1/ResourceManifest_hash.txt", "version_1/a.txt"}));
 }
 
 TEST_F(PublisherTest, UnsafeInputIsRefusedWithAClearErrorAndNothingIsWritten)
@@ -282,8 +283,8 @@ TEST(VersionFoldersTest, VersionsOrderByNumberThenText)
         const char* b;
         int order;
     };
-    const Case cases[] = {{"9", "10", -1},     {"10", "10", 0},   {"010", "10", 0}, {"1.2", "1.10", -1},
-                          {"1.2", "1.2.1", -1}, {"2", "1.9", 1},   {"b", "a", 1},    {"1a", "1b", -1}};
+    const Case cases[] = {{"9", "10", -1},      {"10", "10", 0}, {"010", "10", 0}, {"1.2", "1.10", -1},
+                          {"1.2", "1.2.1", -1}, {"2", "1.9", 1}, {"b", "a", 1},    {"1a", "1b", -1}};
     for (const Case& each : cases) {
         EXPECT_EQ(VersionFolders::Compare(each.a, each.b), each.order) << each.a << " vs " << each.b;
         EXPECT_EQ(VersionFolders::Compare(each.b, each.a), -each.order) << each.b << " vs " << each.a;

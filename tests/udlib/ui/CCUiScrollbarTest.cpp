@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
 #include "tests/engine/ui/support/PointerInput.h"
@@ -85,8 +85,8 @@ TEST_F(CCUiScrollbarTest, StepsSnapTheValueWithHalvesToTheEvenStep)
         float expected;
     };
     const Case cases[] = {
-        {5, 0.375f, 0.5f}, {5, 0.625f, 0.5f}, {5, 0.125f, 0.0f}, {5, 0.875f, 1.0f},
-        {5, 0.3f, 0.25f},  {0, 0.3f, 0.3f},   {1, 0.3f, 0.3f},   {-4, 0.3f, 0.3f}, {2, 0.75f, 1.0f},
+        {5, 0.375f, 0.5f}, {5, 0.625f, 0.5f}, {5, 0.125f, 0.0f}, {5, 0.875f, 1.0f}, {5, 0.3f, 0.25f},
+        {0, 0.3f, 0.3f},   {1, 0.3f, 0.3f},   {-4, 0.3f, 0.3f},  {2, 0.75f, 1.0f},
     };
     for (const Case& c : cases) {
         m_bar->SetNumberOfSteps(c.steps);

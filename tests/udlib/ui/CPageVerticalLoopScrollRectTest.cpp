@@ -26,7 +26,8 @@ public:
 // bottom templates, and an anchor 100 below the viewport's top (viewport space y 150).
 class CPageVerticalLoopScrollRectTest : public UDLib::UI::Testing::LoopListFixture {
 protected:
-    CPageVerticalLoopScrollRect& MakeList(int count, bool reverse = false) {
+    CPageVerticalLoopScrollRect& MakeList(int count, bool reverse = false)
+    {
         SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
         auto makeTemplate = [&object](const char* name) -> SceneObject& {
             SceneObject& single = object.CreateChild(name);
@@ -54,7 +55,8 @@ protected:
     Pages pages;
 };
 
-TEST_F(CPageVerticalLoopScrollRectTest, TheEndsUseTheirOwnItemsAndTheOthersAreRenamedOnReuse) {
+TEST_F(CPageVerticalLoopScrollRectTest, TheEndsUseTheirOwnItemsAndTheOthersAreRenamedOnReuse)
+{
     auto& list = MakeList(10);
     ASSERT_NE(list.TopItem(), nullptr);
     ASSERT_NE(list.BottomItem(), nullptr);
@@ -75,7 +77,8 @@ TEST_F(CPageVerticalLoopScrollRectTest, TheEndsUseTheirOwnItemsAndTheOthersAreRe
     EXPECT_EQ(CPageVerticalLoopScrollRect::RenumberedName("item_4(2)", 7), "item_7(2)");
 }
 
-TEST_F(CPageVerticalLoopScrollRectTest, ReversedPagesCarryTheirIndexFromTheFarEnd) {
+TEST_F(CPageVerticalLoopScrollRectTest, ReversedPagesCarryTheirIndexFromTheFarEnd)
+{
     auto& list = MakeList(10, true);
     // Entry 3's item: page 10 - 1 - 3, while its update callback received 10 - 3.
     for (std::size_t i = 0; i < content->Owner().ChildCount(); ++i) {
@@ -88,7 +91,8 @@ TEST_F(CPageVerticalLoopScrollRectTest, ReversedPagesCarryTheirIndexFromTheFarEn
     }
 }
 
-TEST_F(CPageVerticalLoopScrollRectTest, InvalidPageRequestsAreIgnored) {
+TEST_F(CPageVerticalLoopScrollRectTest, InvalidPageRequestsAreIgnored)
+{
     auto& list = MakeList(10);
     list.ScrollToPage(2, 0.0f);
     list.ScrollToPage(12, 500.0f);
@@ -98,7 +102,8 @@ TEST_F(CPageVerticalLoopScrollRectTest, InvalidPageRequestsAreIgnored) {
     EXPECT_EQ(ContentY(), 0.0f);
 }
 
-TEST_F(CPageVerticalLoopScrollRectTest, ScrollingToAPageSelectsItOnceDuringTheMove) {
+TEST_F(CPageVerticalLoopScrollRectTest, ScrollingToAPageSelectsItOnceDuringTheMove)
+{
     auto& list = MakeList(10);
     pages.selected.clear();
     list.ScrollToPage(4, 400.0f);
@@ -109,7 +114,8 @@ TEST_F(CPageVerticalLoopScrollRectTest, ScrollingToAPageSelectsItOnceDuringTheMo
     ExpectConsecutive(list);
 }
 
-TEST_F(CPageVerticalLoopScrollRectTest, AReleasedDragSnapsTheNearestPageOntoTheAnchor) {
+TEST_F(CPageVerticalLoopScrollRectTest, AReleasedDragSnapsTheNearestPageOntoTheAnchor)
+{
     auto& list = MakeList(10);
     MoveTo({100, 250});
     Press();

@@ -28,7 +28,8 @@ public:
 // A 200 x 500 vertical list centred on screen point (100, 250) with items 100 high.
 class CVerticalLoopScrollRectTest : public UDLib::UI::Testing::LoopListFixture {
 protected:
-    OpenVerticalList& MakeList(int count, int columns = 0) {
+    OpenVerticalList& MakeList(int count, int columns = 0)
+    {
         SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250}, columns);
         auto& list = object.AddComponent<OpenVerticalList>();
         Attach(list);
@@ -39,7 +40,8 @@ protected:
     }
 
     // Drags from (100, 250) by `dy` screen units in steps of 20 and releases.
-    void Drag(float dy) {
+    void Drag(float dy)
+    {
         MoveTo({100, 250});
         Press();
         const float sign = dy < 0 ? -1.0f : 1.0f;
@@ -52,7 +54,8 @@ protected:
     }
 };
 
-TEST_F(CVerticalLoopScrollRectTest, WiresItselfFromItsChildrenNames) {
+TEST_F(CVerticalLoopScrollRectTest, WiresItselfFromItsChildrenNames)
+{
     SceneObject& object = SceneObject::Create("List");
     object.UseTransform<UiRect>().SetSizeDelta({200, 500});
     SceneObject& first = object.CreateChild("Template");
@@ -84,7 +87,8 @@ TEST_F(CVerticalLoopScrollRectTest, WiresItselfFromItsChildrenNames) {
     EXPECT_FALSE(list.Horizontal());
 }
 
-TEST_F(CVerticalLoopScrollRectTest, KeepsOnlyTheViewportAndAThresholdAliveWhateverTheCount) {
+TEST_F(CVerticalLoopScrollRectTest, KeepsOnlyTheViewportAndAThresholdAliveWhateverTheCount)
+{
     auto& list = MakeList(1000);
     EXPECT_FLOAT_EQ(list.threshold, 150.0f);
     EXPECT_EQ(list.itemTypeStart, 0);
@@ -108,7 +112,8 @@ TEST_F(CVerticalLoopScrollRectTest, KeepsOnlyTheViewportAndAThresholdAliveWhatev
     EXPECT_TRUE(recorder.errors.empty());
 }
 
-TEST_F(CVerticalLoopScrollRectTest, IgnoresMovesBelowAHundredthOnItsAxis) {
+TEST_F(CVerticalLoopScrollRectTest, IgnoresMovesBelowAHundredthOnItsAxis)
+{
     auto& list = MakeList(50);
     list.SetContentAnchoredPosition({0.0f, 0.005f});
     EXPECT_EQ(ContentY(), 0.0f);
@@ -117,7 +122,8 @@ TEST_F(CVerticalLoopScrollRectTest, IgnoresMovesBelowAHundredthOnItsAxis) {
     EXPECT_FLOAT_EQ(ContentY(), 0.5f);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, RefillPutsTheOffsetFirstAndResetsTheContent) {
+TEST_F(CVerticalLoopScrollRectTest, RefillPutsTheOffsetFirstAndResetsTheContent)
+{
     auto& list = MakeList(100);
     Drag(450.0f);
     Frames(240);
@@ -138,7 +144,8 @@ TEST_F(CVerticalLoopScrollRectTest, RefillPutsTheOffsetFirstAndResetsTheContent)
     EXPECT_LE(list.itemTypeEnd, list.totalCount);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, RefillFromTheEndPutsTheLastEntryOnTheViewportBottom) {
+TEST_F(CVerticalLoopScrollRectTest, RefillFromTheEndPutsTheLastEntryOnTheViewportBottom)
+{
     auto& list = MakeList(20);
     list.RefillCellsFromEnd(0);
     Frame();
@@ -150,7 +157,8 @@ TEST_F(CVerticalLoopScrollRectTest, RefillFromTheEndPutsTheLastEntryOnTheViewpor
     EXPECT_NEAR(box.Min().y, list.ViewBounds().Min().y, 1e-3f);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, ShrinkingTheCountRebindsFromTheFirstEntryThatStillFits) {
+TEST_F(CVerticalLoopScrollRectTest, ShrinkingTheCountRebindsFromTheFirstEntryThatStillFits)
+{
     auto& list = MakeList(16);
     list.RefillCells(8, 800);
     ASSERT_EQ(list.itemTypeStart, 8);
@@ -161,7 +169,8 @@ TEST_F(CVerticalLoopScrollRectTest, ShrinkingTheCountRebindsFromTheFirstEntryTha
     ExpectConsecutive(list);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, ABoundedMovingListKeepsItsEndLinesUntilItRests) {
+TEST_F(CVerticalLoopScrollRectTest, ABoundedMovingListKeepsItsEndLinesUntilItRests)
+{
     auto& list = MakeList(6);
     ASSERT_EQ(list.itemTypeStart, 0);
     const std::size_t before = LiveCount();
@@ -175,7 +184,8 @@ TEST_F(CVerticalLoopScrollRectTest, ABoundedMovingListKeepsItsEndLinesUntilItRes
     ExpectConsecutive(list);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, AGridCompletesItsLastLineBeforeStartingANewOne) {
+TEST_F(CVerticalLoopScrollRectTest, AGridCompletesItsLastLineBeforeStartingANewOne)
+{
     auto& list = MakeList(40, 3);
     list.RefillCells(0, 250);  // three lines of 3
     Frame();
@@ -194,7 +204,8 @@ TEST_F(CVerticalLoopScrollRectTest, AGridCompletesItsLastLineBeforeStartingANewO
     ExpectConsecutive(list);
 }
 
-TEST_F(CVerticalLoopScrollRectTest, NamedTemplatesAreReusedOnlyForTheirOwnName) {
+TEST_F(CVerticalLoopScrollRectTest, NamedTemplatesAreReusedOnlyForTheirOwnName)
+{
     SceneObject& object = BuildTree(true, {200, 500}, {200, 100}, {100, 250});
     SceneObject& other = object.CreateChild("Template_Wide");
     other.UseTransform<UiRect>().SetSizeDelta({200, 100});

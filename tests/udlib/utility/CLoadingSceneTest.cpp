@@ -184,9 +184,8 @@ TEST_F(CLoadingSceneTest, AMissingTargetLeavesTheLoadingSceneAndAMissingLoadingS
 TEST_F(CLoadingSceneTest, ALoadingSceneWithoutAScreenStillReachesTheTarget)
 {
     OpenPackage();
-    SceneManager::Instance().LoadScene("Loading", [](Engine::Scene& scene) {
-        scene.CreateObject("LoadingScene").AddComponent<CLoadingScene>();
-    });
+    SceneManager::Instance().LoadScene(
+        "Loading", [](Engine::Scene& scene) { scene.CreateObject("LoadingScene").AddComponent<CLoadingScene>(); });
     CLoadingScene::m_TargetSceneName = "Target";
     EXPECT_TRUE(RunUntilScene("Target", 400));
     EXPECT_TRUE(Record().values.empty());

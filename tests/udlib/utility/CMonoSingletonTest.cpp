@@ -74,7 +74,8 @@ TEST_F(CMonoSingletonTest, InstanceMakesOneSurvivingObjectNamedAfterTheTypeAndKe
     made->Owner().DestroyImmediate();
     MbMade* again = MbMade::Instance();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Engine::SceneManager::Instance().SurvivorScene().RootCount(), 1u) << "a fresh one replaces the destroyed one";
+    EXPECT_EQ(Engine::SceneManager::Instance().SurvivorScene().RootCount(), 1u)
+        << "a fresh one replaces the destroyed one";
 }
 
 TEST_F(CMonoSingletonTest, InstanceFindsAPlacedOneAlsoOnAnInactiveObjectAndInitRunsAtItsCreation)

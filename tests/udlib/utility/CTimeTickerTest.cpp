@@ -1,11 +1,11 @@
 #include "udlib/utility/CTimeTicker.h"
 
+#include <gtest/gtest.h>
+
 #include <any>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "udlib/utility/CTimer.h"
 
+#include <gtest/gtest.h>
+
 #include <any>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/PlayerLoop.h"
 #include "support/TickTestSupport.h"
@@ -91,7 +91,10 @@ TEST_F(CTimerTest, IntervalFiresOncePerPeriodUntilClearedAndCanBeSetAgain)
 class Blinker {
 public:
     int ticks = 0;
-    int Start() { return CTimer::SetInterval(Callback<>([this] { ++ticks; }), 0.5f); }
+    int Start()
+    {
+        return CTimer::SetInterval(Callback<>([this] { ++ticks; }), 0.5f);
+    }
 };
 
 TEST_F(CTimerTest, TheSameLambdaOfTwoObjectsMakesTwoIntervals)
@@ -178,10 +181,11 @@ TEST_F(CTimerTest, ClearingItselfInItsOwnCallback)
 {
     Counter counter;
     int id = 0;
-    id = CTimer::SetInterval(Callback<>(&counter, [&] {
-                                 ++counter.ticks;
-                                 CTimer::ClearInterval(id);
-                             }),
+    id = CTimer::SetInterval(Callback<>(&counter,
+                                        [&] {
+                                            ++counter.ticks;
+                                            CTimer::ClearInterval(id);
+                                        }),
                              0.25f);
     RunFrames(3);
     EXPECT_EQ(counter.ticks, 1);

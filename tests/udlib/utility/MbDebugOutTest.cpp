@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

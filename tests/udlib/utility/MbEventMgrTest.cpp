@@ -1,16 +1,16 @@
 #include "udlib/utility/MbEventMgr.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "engine/host/MessageReceiver.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneDocument.h"
@@ -56,7 +56,8 @@ protected:
         };
         for (const auto& [event, name] : events) {
             if (*event) {
-                (*event)->AddListener(CSLib::Utility::Delegate<>(this, [this, name = name] { m_raised.push_back(name); }));
+                (*event)->AddListener(
+                    CSLib::Utility::Delegate<>(this, [this, name = name] { m_raised.push_back(name); }));
             }
         }
     }
@@ -147,8 +148,9 @@ TEST_F(MbEventMgrTest, BadListenersInADocumentAreSkipped)
     };
     for (const char* field : fields) {
         SCOPED_TRACE(field);
-        const std::string text = R"({"objects": [{"name": "Door"}, {"name": "Switch", "components": [{"type": "MbEventMgr", "fields": )" +
-                                 std::string(field) + "}]}]}";
+        const std::string text =
+            R"({"objects": [{"name": "Door"}, {"name": "Switch", "components": [{"type": "MbEventMgr", "fields": )" +
+            std::string(field) + "}]}]}";
         Engine::SceneDocument document = Engine::SceneDocument::ReadScene(text);
         ASSERT_TRUE(document.Ok()) << document.ErrorText();
         EXPECT_EQ(document.SkippedCount(), 1u);
@@ -207,8 +209,8 @@ TEST_F(MbEventMgrTest, TheTagIsAnEditorField)
     ASSERT_NE(other.Find("MbEvent"), nullptr);
     const Engine::ComponentRegistry::TypeEntry* manager = other.Find("MbEventMgr");
     ASSERT_NE(manager, nullptr);
-    for (const char* field : {"onStartEvent", "onUpdateEvent", "onClickEvent", "onEnableEvent", "onDisableEvent",
-                              "onDestroyEvent"}) {
+    for (const char* field :
+         {"onStartEvent", "onUpdateEvent", "onClickEvent", "onEnableEvent", "onDisableEvent", "onDestroyEvent"}) {
         EXPECT_TRUE(manager->fields.contains(field)) << field;
     }
 }

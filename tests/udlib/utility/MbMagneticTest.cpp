@@ -93,8 +93,8 @@ TEST_F(MbMagneticTest, AttractAddsTheDirectionFromTheMagnetTimesGravity)
         {{0, 0, 0}, {0, 10, 0}, -40.0f, {0, -40, 0}},
         {{0, 0, 0}, {3, 4, 0}, -40.0f, {-24, -32, 0}},
         {{1, 1, 1}, {1, 1, -4}, -40.0f, {0, 0, 40}},
-        {{0, 0, 0}, {0, 0, 2}, 10.0f, {0, 0, 10}},   // a positive strength pushes away
-        {{2, 2, 2}, {2, 2, 2}, -40.0f, {0, 0, 0}},   // at the magnet: no direction, no force
+        {{0, 0, 0}, {0, 0, 2}, 10.0f, {0, 0, 10}},  // a positive strength pushes away
+        {{2, 2, 2}, {2, 2, 2}, -40.0f, {0, 0, 0}},  // at the magnet: no direction, no force
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << "body " << test.body.x << "," << test.body.y << "," << test.body.z);
@@ -120,15 +120,13 @@ TEST_F(MbMagneticTest, AdjustRotationTurnsTheUpAxisAwayFromTheMagnetOutsideTheCo
     struct Case {
         float degreesFromUp;  // where the body sits, measured from the magnet's +Y
         float speed;
-        float expectedTurn;   // degrees the up axis turns towards the body's direction
+        float expectedTurn;  // degrees the up axis turns towards the body's direction
     };
     const Case cases[] = {
-        {0.0f, 80.0f, 0.0f},
-        {18.0f, 80.0f, 0.0f},    // cos 18° ≈ 0.951: within the bound, not turned
-        {19.0f, 80.0f, 19.0f},   // cos 19° ≈ 0.946: turned, the factor 80/60 is capped at the whole turn
-        {90.0f, 80.0f, 90.0f},
-        {90.0f, 30.0f, 45.0f},   // factor 0.5: half the turn
-        {180.0f, 80.0f, 180.0f}, // below the magnet: turned upside down
+        {0.0f, 80.0f, 0.0f},     {18.0f, 80.0f, 0.0f},  // cos 18° ≈ 0.951: within the bound, not turned
+        {19.0f, 80.0f, 19.0f},  // cos 19° ≈ 0.946: turned, the factor 80/60 is capped at the whole turn
+        {90.0f, 80.0f, 90.0f},   {90.0f, 30.0f, 45.0f},  // factor 0.5: half the turn
+        {180.0f, 80.0f, 180.0f},                         // below the magnet: turned upside down
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << test.degreesFromUp << "° speed " << test.speed);
@@ -146,7 +144,8 @@ TEST_F(MbMagneticTest, AdjustRotationTurnsTheUpAxisAwayFromTheMagnetOutsideTheCo
     SceneObject& atMagnet = MakeBody({0, 0, 0}, false);
     atMagnet.GetTransform().SetRotation(glm::angleAxis(1.0f, glm::vec3(0, 0, 1)));
     magnet.AdjustRotation(atMagnet.GetTransform());
-    EXPECT_NEAR(DegreesBetween(atMagnet.GetTransform().Up(), {0, 1, 0}), glm::degrees(1.0f), 1e-3f) << "no direction: left as it is";
+    EXPECT_NEAR(DegreesBetween(atMagnet.GetTransform().Up(), {0, 1, 0}), glm::degrees(1.0f), 1e-3f)
+        << "no direction: left as it is";
 }
 
 TEST_F(MbMagneticTest, TheMagnetCreatedLastIsTheInstance)
@@ -171,7 +170,8 @@ TEST_F(MbMagneticTest, GravityBodiesFallTowardsTheMagnetAndTurnUprightOnTheVirtu
 
     PlayerLoop::Instance().RunFrame();
     EXPECT_FALSE(faller.GetComponent<RigidBody>()->UseGravity()) << "the magnet replaces the world's gravity";
-    EXPECT_NEAR(DegreesBetween(sideways.GetTransform().Up(), {1, 0, 0}), 0.0f, 0.05f) << "turned upright after the updates";
+    EXPECT_NEAR(DegreesBetween(sideways.GetTransform().Up(), {1, 0, 0}), 0.0f, 0.05f)
+        << "turned upright after the updates";
 
     PlayerLoop::Instance().RunFrames(59);  // one second in all: 49 or 50 physics steps of 0.02 s
     glm::vec3 velocity = faller.GetComponent<RigidBody>()->Velocity();

@@ -1,12 +1,12 @@
 #include "udlib/utility/MbTickManager.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"

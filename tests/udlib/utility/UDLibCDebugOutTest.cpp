@@ -1,7 +1,5 @@
 // The engine-side debug output (UDLib::Utility::CDebugOut), its files and its console sink. The
 // file name differs from the class name because the core library's CDebugOutTest exists.
-#include "udlib/utility/CDebugOut.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "udlib/utility/CConsole.h"
 #include "udlib/utility/CDebugFile.h"
+#include "udlib/utility/CDebugOut.h"
 
 namespace {
 
@@ -160,9 +159,9 @@ TEST_F(EngineDebugOutTest, ConsoleSeverityFollowsTheLevel)
         LEVEL level;
         Engine::LogType expected;
     } cases[] = {
-        {LEVEL::DEBUG, Engine::LogType::Info},     {LEVEL::TRACE, Engine::LogType::Info},
-        {LEVEL::INFOR, Engine::LogType::Info},     {LEVEL::WARNING, Engine::LogType::Warning},
-        {LEVEL::ERROR, Engine::LogType::Error},    {LEVEL::SYSTEM, Engine::LogType::Error},
+        {LEVEL::DEBUG, Engine::LogType::Info},  {LEVEL::TRACE, Engine::LogType::Info},
+        {LEVEL::INFOR, Engine::LogType::Info},  {LEVEL::WARNING, Engine::LogType::Warning},
+        {LEVEL::ERROR, Engine::LogType::Error}, {LEVEL::SYSTEM, Engine::LogType::Error},
         {LEVEL::STACK, Engine::LogType::Error},
     };
     for (const auto& c : cases) {

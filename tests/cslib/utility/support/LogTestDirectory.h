@@ -1,8 +1,6 @@
 #pragma once
 
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "cslib/utility/CDebugOut.h"
 #include "tests/support/TestEnvironment.h"

@@ -28,7 +28,10 @@ public:
     int m_value = 0;
     std::vector<std::pair<std::string, std::function<void(Probe&)>>> m_actions;
 
-    void On(std::string step, std::function<void(Probe&)> action) { m_actions.emplace_back(std::move(step), std::move(action)); }
+    void On(std::string step, std::function<void(Probe&)> action)
+    {
+        m_actions.emplace_back(std::move(step), std::move(action));
+    }
 
 protected:
     void OnCreate() override { Record("OnCreate", false); }

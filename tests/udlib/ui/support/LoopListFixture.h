@@ -26,7 +26,8 @@ namespace UDLib::UI::Testing {
 // ever made, and the console lines.
 class ListRecorder {
 public:
-    void Bind(Engine::SceneObject* item, int index) {
+    void Bind(Engine::SceneObject* item, int index)
+    {
         bound[item] = index;
         ++bindCount;
         if (seen.emplace(item, true).second) {
@@ -34,7 +35,8 @@ public:
         }
     }
     void Recycle(Engine::SceneObject* item) { recycled.push_back(item); }
-    void Log(const std::string& message, const std::string&, Engine::LogType type) {
+    void Log(const std::string& message, const std::string&, Engine::LogType type)
+    {
         logs.push_back(message);
         if (type == Engine::LogType::Error || type == Engine::LogType::Exception) {
             errors.push_back(message);
@@ -56,14 +58,16 @@ public:
 // on that axis). The list component is added by the test, so its creation step sees them.
 class LoopListFixture : public ::testing::Test, protected Engine::UI::Testing::PointerInput {
 protected:
-    LoopListFixture() {
+    LoopListFixture()
+    {
         Engine::PlayerLoop::Instance().Reset();
         Engine::PlayerLoop::Instance().SetMode(Engine::ClockMode::Virtual);
         Engine::UI::CanvasRebuildRegistry::Clear();
         Engine::ConsoleLog::SetHandler(Engine::ConsoleLog::Handler(&recorder, &ListRecorder::Log));
         m_events = &Engine::SceneObject::Create("EventSystem").AddComponent<Engine::UI::UiEventSystem>();
     }
-    ~LoopListFixture() override {
+    ~LoopListFixture() override
+    {
         Engine::ConsoleLog::ClearHandler();
         Engine::PlayerLoop::Instance().Reset();
         Engine::UI::CanvasRebuildRegistry::Clear();
@@ -72,7 +76,8 @@ protected:
     // Builds the object tree; `vertical` picks the axis; `columns` > 0 uses a grid of that many
     // items per line instead of a linear group.
     Engine::SceneObject& BuildTree(bool vertical, glm::vec2 viewSize, glm::vec2 itemSize, glm::vec2 center,
-                                   int columns = 0, float spacing = 0.0f) {
+                                   int columns = 0, float spacing = 0.0f)
+    {
         using namespace Engine::UI;
         Engine::SceneObject& object = Engine::SceneObject::Create("List");
         listRect = &object.UseTransform<UiRect>();
@@ -127,14 +132,16 @@ protected:
         return object;
     }
 
-    void Attach(CLoopScrollRect& list) {
+    void Attach(CLoopScrollRect& list)
+    {
         list.itemUpdateCallback = CallBackFunction(&recorder, &ListRecorder::Bind);
         list.itemRecycleCallback = RecycleBackFunction(&recorder, &ListRecorder::Recycle);
         Frame();  // Start creates the pool; the first frame has no elapsed time
     }
 
     // The children of the content are bound, in order, to itemTypeStart .. itemTypeEnd - 1.
-    void ExpectConsecutive(const CLoopScrollRect& list) const {
+    void ExpectConsecutive(const CLoopScrollRect& list) const
+    {
         const Engine::SceneObject& holder = content->Owner();
         ASSERT_EQ(list.itemTypeEnd - list.itemTypeStart, static_cast<int>(holder.ChildCount()));
         for (std::size_t i = 0; i < holder.ChildCount(); ++i) {
@@ -144,7 +151,8 @@ protected:
         }
     }
 
-    std::vector<int> BoundEntries() const {
+    std::vector<int> BoundEntries() const
+    {
         std::vector<int> entries;
         const Engine::SceneObject& holder = content->Owner();
         for (std::size_t i = 0; i < holder.ChildCount(); ++i) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/ConsoleLog.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ConsoleLog.h"
 #include "udlib/utility/CTimer.h"
 
 namespace UDLibTest {
