@@ -57,6 +57,8 @@ void GraphicComponents::Register(ComponentRegistry& registry)
         .Field("lineSpacing", Number<UiText>(&UiText::SetLineSpacing, 0.0f, 100.0f))
         .Field("richText", &UiText::SetSupportRichText)
         .Field("wrap", &UiText::SetWrap)
+        .Field("alignment",
+               Enumeration<UiText, TextAnchor>(&UiText::SetAlignment, TextAnchor::UpperLeft, TextAnchor::LowerRight))
         .Field("color", Colour<UiText>())
         .Field("raycastTarget", &UiText::SetRaycastTarget);
     registry.Register<UiButton>("UiButton").Field("interactable", &UiButton::SetInteractable);

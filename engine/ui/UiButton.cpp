@@ -16,4 +16,9 @@ void UiButton::OnPointerClicked(PointerEvent& event)
     }
 }
 
+void UiButton::OnSubmitted(UiEvent&)
+{
+    Press();
+}
+
 }  // namespace Engine::UI

@@ -6,10 +6,10 @@
 namespace Engine::UI {
 
 // A selectable that raises its click event on a left click, and on a submit from navigation
-// (Press). Nothing happens while it is not interactable.
+// (Press, also what a submit to the selected button does). Nothing happens while it is not interactable.
 //
 //   button.OnClick().Add(CSLib::Utility::Delegate<>(this, &Dialog::Confirm));
-class UiButton : public Cloneable<UiButton, Selectable>, public PointerClickReceiver {
+class UiButton : public Cloneable<UiButton, Selectable>, public PointerClickReceiver, public SubmitReceiver {
 public:
     UiButton() = default;
     UiButton(const UiButton& other) : Cloneable<UiButton, Selectable>(other) {}
@@ -19,6 +19,7 @@ public:
     void Press();
 
     void OnPointerClicked(PointerEvent& event) override;
+    void OnSubmitted(UiEvent& event) override;
 
 private:
     CSLib::Utility::Event<> m_onClick;

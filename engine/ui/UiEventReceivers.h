@@ -82,6 +82,19 @@ public:
     virtual void OnNavigate(MoveEvent& event) = 0;
 };
 
+// Submit (Enter) and cancel (Escape) go to the selected object.
+class SubmitReceiver {
+public:
+    virtual ~SubmitReceiver() = default;
+    virtual void OnSubmitted(UiEvent& event) = 0;
+};
+
+class CancelReceiver {
+public:
+    virtual ~CancelReceiver() = default;
+    virtual void OnCancelled(UiEvent& event) = 0;
+};
+
 class SelectReceiver {
 public:
     virtual ~SelectReceiver() = default;

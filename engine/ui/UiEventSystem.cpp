@@ -109,6 +109,16 @@ void UiEventSystem::InjectMove(MoveDirection direction)
     }
 }
 
+void UiEventSystem::InjectSubmit()
+{
+    m_queue.push_back({InputKind::Submit});
+}
+
+void UiEventSystem::InjectCancel()
+{
+    m_queue.push_back({InputKind::Cancel});
+}
+
 bool UiEventSystem::IsButtonHeld(PointerButton button) const
 {
     return ValidButton(button) && m_held[Index(button)];
@@ -146,6 +156,18 @@ void UiEventSystem::ProcessInput()
             break;
         case InputKind::Move:
             ProcessMove(item.direction);
+            break;
+        case InputKind::Submit:
+            if (SceneObject* selected = m_selected.Get()) {
+                UiEvent event;
+                UiEventDispatch::Send(selected, event, &SubmitReceiver::OnSubmitted);
+            }
+            break;
+        case InputKind::Cancel:
+            if (SceneObject* selected = m_selected.Get()) {
+                UiEvent event;
+                UiEventDispatch::Send(selected, event, &CancelReceiver::OnCancelled);
+            }
             break;
         }
     }

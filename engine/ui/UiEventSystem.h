@@ -47,6 +47,9 @@ public:
     void InjectButtonUp(PointerButton button);
     void InjectScroll(const glm::vec2& wheelDelta);
     void InjectMove(MoveDirection direction);
+    // Submit and cancel go to the selected object's receivers.
+    void InjectSubmit();
+    void InjectCancel();
     // Processes what was injected now (the stage handler calls it once per frame).
     void ProcessInput();
 
@@ -70,7 +73,7 @@ protected:
     void OnDisable() override;
 
 private:
-    enum class InputKind { Position, Down, Up, Scroll, Move };
+    enum class InputKind { Position, Down, Up, Scroll, Move, Submit, Cancel };
     struct InputItem {
         InputKind kind;
         glm::vec2 vector{0.0f};

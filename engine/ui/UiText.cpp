@@ -249,12 +249,21 @@ void UiText::SetWrap(bool wrap)
     SetLayoutDirty();
 }
 
+void UiText::SetAlignment(TextAnchor alignment)
+{
+    if (alignment == m_alignment) {
+        return;
+    }
+    m_alignment = alignment;
+    SetVerticesDirty();
+}
+
 float UiText::Advance(char32_t character, int fontSize)
 {
     return TextMetric::Current().Advance(character, fontSize);
 }
 
-std::vector<UiText::Glyph> UiText::LayoutGlyphs(bool wrap) const
+std::vector<UiText::Glyph> UiText::LayoutGlyphs(bool wrap, bool aligned) const
 {
     const TextMetric& metric = TextMetric::Current();
     const glm::vec4 rect = LocalRect();
@@ -278,7 +287,14 @@ std::vector<UiText::Glyph> UiText::LayoutGlyphs(bool wrap) const
                 break;
             }
         }
+        float lineWidth = 0.0f;
+        for (std::size_t i = lineStart; i < lineEnd; ++i) {
+            lineWidth += chars[i].character == U'\n' ? 0.0f : advances[i];
+        }
         float penX = rect.x;
+        if (aligned) {
+            penX += (rect.z - lineWidth) * 0.5f * static_cast<float>(static_cast<int>(m_alignment) % 3);
+        }
         for (std::size_t i = lineStart; i < lineEnd; ++i) {
             glyphs.push_back({chars[i].character, penX, lineTop, advances[i], chars[i].fontSize, chars[i].color});
             penX += advances[i];
@@ -286,19 +302,28 @@ std::vector<UiText::Glyph> UiText::LayoutGlyphs(bool wrap) const
         lineTop -= metric.LineHeight(largest) * m_lineSpacing;
         lineStart = lineEnd;
     }
+    const int row = static_cast<int>(m_alignment) / 3;
+    if (aligned && row > 0 && !glyphs.empty()) {
+        // The lines' block moves down by the room left under it: half of it, or all of it.
+        const float used = rect.y + rect.w - lineTop;
+        const float shift = (rect.w - used) * 0.5f * static_cast<float>(row);
+        for (Glyph& glyph : glyphs) {
+            glyph.top -= shift;
+        }
+    }
     return glyphs;
 }
 
 std::vector<UiText::Glyph> UiText::Layout() const
 {
-    return LayoutGlyphs(m_wrap);
+    return LayoutGlyphs(m_wrap, true);
 }
 
 float UiText::PreferredWidth() const
 {
     float widest = 0.0f;
     const float left = LocalRect().x;
-    for (const Glyph& glyph : LayoutGlyphs(false)) {
+    for (const Glyph& glyph : LayoutGlyphs(false, false)) {
         widest = std::max(widest, glyph.x + glyph.advance - left);
     }
     return widest;
@@ -306,7 +331,7 @@ float UiText::PreferredWidth() const
 
 float UiText::PreferredHeight() const
 {
-    const std::vector<Glyph> glyphs = LayoutGlyphs(false);
+    const std::vector<Glyph> glyphs = LayoutGlyphs(false, false);
     if (glyphs.empty()) {
         return 0.0f;
     }

@@ -9,6 +9,20 @@
 
 namespace Engine::UI {
 
+// Where the text's lines sit in its rectangle: upper/middle/lower × left/center/right (scene
+// documents give the number).
+enum class TextAnchor : int {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
+
 // A graphic that shows a line or lines of text, laid out with the installed TextMetric (the
 // fixed-advance one unless a renderer installed its font's), so layout has sizes and mesh effects
 // have one quad per character.
@@ -22,8 +36,8 @@ namespace Engine::UI {
 // enclose. With wrapping on, a line that would pass the rectangle's width breaks after its last
 // space (or before any wide character), else before the character that does not fit.
 // The mesh has four vertices per character of the shown text — top left, top right, bottom
-// right, bottom left — a line break included (a quad of no width at the end of its line), laid
-// out from the rectangle's top-left corner.
+// right, bottom left — a line break included (a quad of no width at the end of its line), each
+// line placed in the rectangle as the alignment says (upper left by default).
 class UiText : public Cloneable<UiText, Graphic> {
 public:
     const std::string& Text() const { return m_text; }
@@ -40,6 +54,8 @@ public:
     // Lines break at the rectangle's width (off by default).
     bool Wrap() const { return m_wrap; }
     void SetWrap(bool wrap);
+    TextAnchor Alignment() const { return m_alignment; }
+    void SetAlignment(TextAnchor alignment);
 
     // One shown character as laid out: its pen position (left, line top, local space), advance,
     // size and colour (the rich-text tags applied).
@@ -66,13 +82,14 @@ protected:
     void PopulateMesh(MeshBuilder& mesh) const override;
 
 private:
-    std::vector<Glyph> LayoutGlyphs(bool wrap) const;
+    std::vector<Glyph> LayoutGlyphs(bool wrap, bool aligned) const;
 
     std::string m_text;
     int m_fontSize = 14;
     float m_lineSpacing = 1.0f;
     bool m_richText = true;
     bool m_wrap = false;
+    TextAnchor m_alignment = TextAnchor::UpperLeft;
 };
 
 }  // namespace Engine::UI

@@ -239,6 +239,42 @@ TEST_F(GraphicTest, TextSizesFollowTheFixedAdvanceMetric)
     EXPECT_EQ(text.LineSpacing(), 1.5f);
 }
 
+TEST_F(GraphicTest, TextLinesSitInTheirRectangleAsTheAlignmentSays)
+{
+    SceneObject& object = root->CreateChild("title");
+    object.UseTransform<UiRect>().SetSizeDelta({100.0f, 100.0f});
+    UiText& text = object.AddComponent<UiText>();
+    text.SetFontSize(20);
+    text.SetText("ab\nabcd");
+    struct Case {
+        TextAnchor alignment;
+        float firstLineX;
+        float secondLineX;
+        float top;
+    };
+    // The rectangle spans -50..50 both ways; the lines are 20 and 40 wide, 40 high together.
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, -50.0f, -50.0f, 50.0f},    {TextAnchor::UpperCenter, -10.0f, -20.0f, 50.0f},
+        {TextAnchor::UpperRight, 30.0f, 10.0f, 50.0f},     {TextAnchor::MiddleLeft, -50.0f, -50.0f, 20.0f},
+        {TextAnchor::MiddleCenter, -10.0f, -20.0f, 20.0f}, {TextAnchor::LowerRight, 30.0f, 10.0f, -10.0f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.alignment));
+        text.SetAlignment(test.alignment);
+        const std::vector<UiText::Glyph> glyphs = text.Layout();
+        ASSERT_EQ(glyphs.size(), 7u);
+        EXPECT_FLOAT_EQ(glyphs[0].x, test.firstLineX);
+        EXPECT_FLOAT_EQ(glyphs[3].x, test.secondLineX);
+        EXPECT_FLOAT_EQ(glyphs[0].top, test.top);
+        EXPECT_FLOAT_EQ(glyphs[3].top, test.top - 20.0f);
+        // Sizes do not depend on where the lines sit.
+        EXPECT_FLOAT_EQ(text.PreferredWidth(), 40.0f);
+        EXPECT_FLOAT_EQ(text.PreferredHeight(), 40.0f);
+        Canvas::ForceUpdateCanvases();
+        EXPECT_FLOAT_EQ(text.GetComponent<CanvasRenderer>()->Mesh().GetVertex(0).position.x, test.firstLineX);
+    }
+}
+
 TEST_F(GraphicTest, MeshBuilderRefusesTrianglesPastItsVertices)
 {
     MeshBuilder mesh;

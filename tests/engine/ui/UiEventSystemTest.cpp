@@ -287,4 +287,26 @@ TEST_F(UiEventSystemTest, AButtonClicksOnlyWhileInteractable)
     EXPECT_EQ(button.CurrentSelectionState(), SelectionState::Disabled);
 }
 
+TEST_F(UiEventSystemTest, SubmitPressesTheSelectedButtonAndCancelReachesItsReceiver)
+{
+    struct CancelRecorder : Engine::Cloneable<CancelRecorder, Engine::Behaviour>, CancelReceiver {
+        int cancels = 0;
+        void OnCancelled(UiEvent&) override { ++cancels; }
+    };
+    SceneObject& object = SceneObject::Create("ok");
+    UiButton& button = object.AddComponent<UiButton>();
+    CancelRecorder& recorder = object.AddComponent<CancelRecorder>();
+    int clicks = 0;
+    button.OnClick().Add(CSLib::Utility::Delegate<>([&clicks] { ++clicks; }));
+    m_events->InjectSubmit();  // nothing selected: nothing happens
+    Frame();
+    EXPECT_EQ(clicks, 0);
+    m_events->SetSelectedObject(&object);
+    m_events->InjectSubmit();
+    m_events->InjectCancel();
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(recorder.cancels, 1);
+}
+
 }  // namespace
