@@ -1,6 +1,7 @@
 #include "player/PlayerOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 
 #include <CLI/CLI.hpp>
 
@@ -36,13 +37,55 @@ std::optional<std::int64_t> FrameCount(const std::string& text)
     return value;
 }
 
+// "WxH": two whole numbers from 1 to 16384.
+std::optional<std::pair<int, int>> WindowSize(const std::string& text)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(begin, begin + x, width);
+    const auto second = std::from_chars(begin + x + 1, end, height);
+    if (first.ec != std::errc() || first.ptr != begin + x || second.ec != std::errc() || second.ptr != end ||
+        width < 1 || height < 1 || width > 16384 || height > 16384 || text[0] == '-' || text[x + 1] == '-') {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
 }  // namespace
+
+DrawTarget ChooseDrawTarget(const PlayerOptions& options, bool displayPresent)
+{
+    if (options.offscreen) {
+        return DrawTarget::Offscreen;
+    }
+    if (displayPresent && !options.headless) {
+        return DrawTarget::Window;
+    }
+    // A picture is asked for: it is drawn without a display.
+    return options.screenshot ? DrawTarget::Offscreen : DrawTarget::None;
+}
+
+bool DisplayPresent()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
 
 ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     CLI::App app{
         "Runs an application package: its start scene boots the launcher, which updates the "
-        "installation and enters the game. The loading screen is shown in the terminal.",
+        "installation and enters the game. The loading screen is shown in a window when a display is present (and in "
+        "the terminal).",
         "pelago-player"};
     app.footer(kFooter);
 
@@ -74,6 +117,18 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
     app.add_flag("--answers-from-stdin", options.answersFromStdin,
                  "when the --answer values are used up, read answers from standard input one per line even when it "
                  "is no terminal (another program answering the dialogs)");
+    app.add_flag("--offscreen", options.offscreen,
+                 "draw the screen into memory (SDL's dummy video driver, software renderer) instead of a window: "
+                 "no display needed; with --screenshot for a picture");
+    std::string window;
+    CLI::Option* windowOption =
+        app.add_option("--window", window, "the window's (or offscreen surface's) size in pixels, default 1280x720")
+            ->type_name("WxH");
+    std::string screenshot;
+    CLI::Option* screenshotOption =
+        app.add_option("--screenshot", screenshot,
+                       "write the last frame drawn as a PNG when the run ends (also at --frames N)")
+            ->type_name("FILE");
     bool quiet = false;
     bool verbose = false;
     CLI::Option* quietOption =
@@ -101,6 +156,19 @@ ParsedOptions ParsePlayerOptions(int argc, const char* const* argv, std::ostream
                 << "Run with --help for more information.\n";
             return {std::nullopt, PlayerExit::kFailure};
         }
+    }
+    if (windowOption->count() > 0) {
+        const std::optional<std::pair<int, int>> size = WindowSize(window);
+        if (!size) {
+            err << "pelago-player: --window takes WIDTHxHEIGHT in pixels (1 to 16384 each), not \"" << window << "\"\n"
+                << "Run with --help for more information.\n";
+            return {std::nullopt, PlayerExit::kFailure};
+        }
+        options.windowWidth = size->first;
+        options.windowHeight = size->second;
+    }
+    if (screenshotOption->count() > 0) {
+        options.screenshot = screenshot;
     }
     options.logDetail = quiet     ? PlayerOptions::LogDetail::Quiet
                         : verbose ? PlayerOptions::LogDetail::Verbose

@@ -11,6 +11,7 @@
 #include "launcher/boot/LoadingUI.h"
 #include "player/LoadingScreenView.h"
 #include "player/PlayerExit.h"
+#include "player/PlayerWindow.h"
 
 namespace PelagoPlayer {
 
@@ -29,6 +30,9 @@ int PlayerSession::Run()
     // Between frames the loop sleeps until the next frame is due or a transfer has data.
     loop.SetIdleWaiter([](std::chrono::microseconds maxWait) { Engine::WebRequestManager::WaitForNetwork(maxWait); });
     loop.AddStageHandler(Engine::FrameStage::Drawing, Delegate<>(this, &PlayerSession::OnDrawing));
+    if (m_window != nullptr) {
+        m_window->Attach();
+    }
 
     int status = PlayerExit::kOk;
     const std::string startScene = Engine::SceneLoader::StartScenePath();
@@ -41,7 +45,10 @@ int PlayerSession::Run()
         Engine::SceneManager::Instance().SceneLoaded() += Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
         m_framesRun = loop.RunUntilQuit(m_options.frames);
         m_terminal.Finish();
-        status = ExitStatus();
+        if (m_window != nullptr && m_options.screenshot && !m_window->SaveScreenshot(*m_options.screenshot, m_err)) {
+            status = PlayerExit::kFailure;
+        }
+        status = status == PlayerExit::kOk ? ExitStatus() : status;
         Engine::SceneManager::Instance().SceneLoaded() -= Delegate<Engine::Scene&>(this, &PlayerSession::OnSceneLoaded);
     }
 
@@ -56,6 +63,12 @@ int PlayerSession::ExitStatus() const
 {
     if (m_interrupted) {
         return GameEntered() ? PlayerExit::kOk : PlayerExit::kInterrupted;
+    }
+    if (m_window != nullptr && m_window->Closed()) {
+        if (!GameEntered()) {
+            m_err << "pelago-player: the window was closed before the game was entered\n";
+        }
+        return GameEntered() ? PlayerExit::kOk : PlayerExit::kFailure;
     }
     if (m_idleLimitReached) {
         m_err << "pelago-player: ended after " << kIdleLimitSeconds
@@ -150,7 +163,11 @@ void PlayerSession::OnDrawing()
     if (screen == nullptr || m_idleLimitReached) {
         return;
     }
-    const LoadingScreenView view = LoadingScreenView::Read(*screen);
+    LoadingScreenView view = LoadingScreenView::Read(*screen);
+    if (view.dialog && m_window != nullptr && !m_terminal.CanAnswer()) {
+        // Nothing in the terminal can answer: the dialog waits for the window's mouse and keys.
+        view.dialog.reset();
+    }
     const TerminalLoadingScreen::Outcome outcome = m_terminal.Show(
         view, m_waitWatch.Observe(Engine::Time::UnscaledTimeSinceStartExact(), Engine::WebRequestManager::Running()));
     if (outcome.interrupted) {

@@ -16,6 +16,8 @@ class Scene;
 
 namespace PelagoPlayer {
 
+class PlayerWindow;
+
 // One run of the start scene on the player loop: the loop's clock, the terminal presentation of
 // the loading screen (a stage handler of the drawing stage), the frames, and what the run ended
 // with. The process must have been set up first (PlayerSetup).
@@ -43,6 +45,9 @@ public:
     }
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
+
+    // The screen the run draws into (made before Run, kept by the caller); null: nothing drawn.
+    void SetWindow(PlayerWindow* window) { m_window = window; }
 
     // Loads the start scene, runs frames until quit or the frame limit, shuts the web requests
     // and the loop down, and answers the exit status (PlayerExit).
@@ -72,6 +77,7 @@ private:
     bool m_warnedNoLoadingScreen = false;
     std::optional<double> m_noLoadingScreenSince;
     Console m_console;
+    PlayerWindow* m_window = nullptr;
     RequestWaitWatch m_waitWatch;
 };
 

@@ -67,6 +67,8 @@ public:
     }
 
     std::size_t AnswersLeft() const { return m_settings.answers.size(); }
+    // An answer is queued or can be read; beside a window, dialogs are asked here only then.
+    bool CanAnswer() const { return !m_settings.answers.empty() || m_input != nullptr; }
 
     // "[##########----------]  50%" for a fill amount, at most `columns` wide (the bar shrinks, then
     // only the percent is left); values outside 0..1 are clamped.

@@ -10,9 +10,17 @@
 #include "player/PlayerOptions.h"
 #include "player/PlayerSession.h"
 #include "player/PlayerSetup.h"
+#include "player/PlayerWindow.h"
 #include "player/TerminalLoadingScreen.h"
 
 using namespace PelagoPlayer;
+
+// fontconfig keeps its caches until the process ends; under the leak checker only that system
+// library's leaks are ignored.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -60,7 +68,11 @@ int main(int argc, char** argv)
     settings.answers.assign(options.answers.begin(), options.answers.end());
     settings.columns = &StdoutColumns;
     settings.interrupted = [] { return g_interrupted != 0; };
-    const bool answerFromStdin = options.answersFromStdin || ::isatty(STDIN_FILENO) == 1;
+    const DrawTarget target = ChooseDrawTarget(options, DisplayPresent());
+    // Beside a window the loop must not block on a prompt: dialogs are answered there, and read
+    // from standard input only when asked to.
+    const bool answerFromStdin =
+        options.answersFromStdin || (target != DrawTarget::Window && ::isatty(STDIN_FILENO) == 1);
     TerminalLoadingScreen terminal(std::cout, std::cerr, answerFromStdin ? &std::cin : nullptr, std::move(settings));
     const PlayerConsole playerConsole(options.logDetail, &terminal, outIsTerminal && ::isatty(STDERR_FILENO) == 1,
                                       std::cerr);
@@ -70,10 +82,26 @@ int main(int argc, char** argv)
         return setup.exitStatus;
     }
 
+    // Made after the package is open (its fonts) and before the start scene (texts are laid out
+    // with the font they are drawn with).
+    std::unique_ptr<PlayerWindow> window;
+    if (target != DrawTarget::None) {
+        PlayerWindow::Settings windowSettings;
+        windowSettings.kind = target == DrawTarget::Window ? Engine::Render::RenderOutput::Kind::Window
+                                                           : Engine::Render::RenderOutput::Kind::Offscreen;
+        windowSettings.width = options.windowWidth;
+        windowSettings.height = options.windowHeight;
+        window = PlayerWindow::Open(windowSettings, std::cerr);
+        if (!window && target == DrawTarget::Window) {
+            std::cerr << "pelago-player: going on in the terminal only\n";
+        }
+    }
+
     PlayerSession::Console console;
     console.interrupted = [] { return g_interrupted != 0; };
     CatchInterrupt();
     PlayerSession session(options, terminal, std::cerr, std::move(console));
+    session.SetWindow(window.get());
     const int status = session.Run();
 
     std::cout << "data directory: " << setup.dataDir << "\n"
