@@ -37,8 +37,24 @@ PlayerWindow::~PlayerWindow()
     m_output.reset();
 }
 
+namespace {
+
+Engine::UI::UiEventSystem& CurrentEventSystem()
+{
+    Engine::UI::UiEventSystem* events = Engine::UI::UiEventSystem::Current();
+    if (events == nullptr) {
+        // The loading screen's scene brings no event system; clicks and keys need one.
+        events = &Engine::SceneObject::Create("EventSystem").AddComponent<Engine::UI::UiEventSystem>();
+    }
+    return *events;
+}
+
+}  // namespace
+
 void PlayerWindow::Attach()
 {
+    // Before the first frame: a dialog opened at once selects its button in it.
+    CurrentEventSystem();
     Engine::PlayerLoop& loop = Engine::PlayerLoop::Instance();
     loop.AddStageHandler(Engine::FrameStage::InputEvents, Delegate<>(this, &PlayerWindow::OnInputEvents));
     loop.AddStageHandler(Engine::FrameStage::Drawing, Delegate<>(this, &PlayerWindow::OnDrawing));
@@ -56,12 +72,7 @@ void PlayerWindow::FitScreen()
 
 void PlayerWindow::OnInputEvents()
 {
-    Engine::UI::UiEventSystem* events = Engine::UI::UiEventSystem::Current();
-    if (events == nullptr) {
-        // The loading screen's scene brings no event system; clicks need one.
-        events = &Engine::SceneObject::Create("EventSystem").AddComponent<Engine::UI::UiEventSystem>();
-    }
-    if (m_input->PumpEvents(events) && !m_closed) {
+    if (m_input->PumpEvents(&CurrentEventSystem()) && !m_closed) {
         m_closed = true;
         Engine::Application::Quit();
     }

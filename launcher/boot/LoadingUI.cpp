@@ -10,6 +10,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/storage/PackageFileReader.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiEventReceivers.h"
+#include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
@@ -72,6 +74,19 @@ void ReplaceListeners(const Transform* button, const Delegate<>& listener)
         control->OnClick().Add(listener);
     }
 }
+
+// Escape on a dialog: the selected button passes the cancel to the screen, which presses the
+// dialog's cancel button when it shows one.
+class DialogCancelKey : public Engine::Cloneable<DialogCancelKey, Engine::Behaviour>,
+                        public Engine::UI::CancelReceiver {
+public:
+    void OnCancelled(Engine::UI::UiEvent& /*event*/) override
+    {
+        if (LoadingUI* screen = LoadingUI::Instance()) {
+            screen->AnswerCancel();
+        }
+    }
+};
 
 bool ShowsSplash()
 {
@@ -253,6 +268,43 @@ bool LoadingUI::OpenDialog(const Action<>& first, const Action<>& second, const 
     return true;
 }
 
+void LoadingUI::SelectFirstButton()
+{
+    Engine::UI::UiEventSystem* events = Engine::UI::UiEventSystem::Current();
+    UiButton* first = nullptr;
+    for (const char* name : {"btnOK", "btnCancel", "btnDownload1"}) {
+        const Transform* button = DialogChild(name);
+        if (button == nullptr) {
+            continue;
+        }
+        if (button->Owner().GetComponent<DialogCancelKey>() == nullptr) {
+            button->Owner().AddComponent<DialogCancelKey>();
+        }
+        UiButton* control = button->Owner().GetComponent<UiButton>();
+        if (first == nullptr && control != nullptr && control->IsInteractable()) {
+            first = control;
+        }
+    }
+    // Without an event system (headless) nothing is pressed by keys: the terminal answers.
+    if (events != nullptr && first != nullptr && !events->AlreadySelecting()) {
+        events->SetSelectedObject(&first->Owner());
+    }
+}
+
+void LoadingUI::AnswerCancel()
+{
+    if (!IsDialogOpen()) {
+        return;
+    }
+    const Transform* cancel = DialogChild("btnCancel");
+    if (cancel == nullptr || !cancel->Owner().ActiveInHierarchy()) {
+        return;
+    }
+    if (UiButton* control = cancel->Owner().GetComponent<UiButton>()) {
+        control->Press();
+    }
+}
+
 bool LoadingUI::IsDialogOpen() const
 {
     const Transform* root = comfirmDialog.Get();
@@ -279,6 +331,7 @@ void LoadingUI::ShowConfirmDialog(Action<> cancelCB, Action<> OKCB, const std::s
     Transform* ok = DialogChild("btnOK");
     if (!OKCB) {
         SetActive(ok, false);
+        SelectFirstButton();
         return;
     }
     // Shown again: a dialog without an OK answer before this one hid it.
@@ -290,6 +343,7 @@ void LoadingUI::ShowConfirmDialog(Action<> cancelCB, Action<> OKCB, const std::s
                          }
                          OKCB();
                      }));
+    SelectFirstButton();
 }
 
 void LoadingUI::ShowDownloadDialog(Action<> CB1, Action<> CB2, const std::string& msg, const std::string& title,
@@ -328,6 +382,7 @@ void LoadingUI::ShowDownloadDialog(Action<> CB1, Action<> CB2, const std::string
                          }
                          CB2();
                      }));
+    SelectFirstButton();
 }
 
 void LoadingUI::HideConfirmDialog()

@@ -29,7 +29,8 @@ class UiText;
 //
 // The reference fields are set in the scene document; every operation tolerates an absent one.
 // The dialog's buttons "btnOK", "btnCancel", "btnDownload1" (label: the text of "txtDownload1")
-// are found by name anywhere below `comfirmDialog`, inactive ones included.
+// are found by name anywhere below `comfirmDialog`, inactive ones included. An opened dialog
+// selects its first shown button in the current event system, so it answers keys too.
 class LoadingUI : public Engine::Cloneable<LoadingUI, Engine::Behaviour> {
 public:
     // The live screen: set in its start step, null once it is destroyed.
@@ -82,6 +83,9 @@ public:
     // Sets `region` from the package's game_region.txt (CLRIdentityFiles' rule).
     void LoadGameRegion();
 
+    // Escape's answer: presses the open dialog's cancel button when it shows one.
+    void AnswerCancel();
+
     // True while the dialog root is active (a dialog waits for its answer).
     bool IsDialogOpen() const;
 
@@ -100,6 +104,9 @@ private:
     Engine::Routine SplashWait();
     Engine::Transform* DialogChild(const std::string& name) const;
     void CloseDialogAndShowProgress();
+    // Keys on a dialog: its first shown button is selected (Enter presses it, arrows move on),
+    // and every button passes Escape to AnswerCancel.
+    void SelectFirstButton();
     // The steps both dialogs share: keep the callbacks, show the root (hiding the bar and tip
     // when asked), set message and title. False when there is no dialog root.
     bool OpenDialog(const CSLib::Utility::Action<>& first, const CSLib::Utility::Action<>& second,

@@ -63,6 +63,24 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
 
+    static void PushKey(SDL_Keycode key)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    // A retry/quit dialog as the launcher opens it when the network fails; counts the answers.
+    void OpenRetryDialog()
+    {
+        OpenDemoStartScene();
+        LoadingUI::Instance()->ShowConfirmDialog(Action<>([this] { ++quits; }), Action<>([this] { ++retries; }),
+                                                 "网络连接失败", "提示", "重试", "退出", true);
+        RunFrames(2);
+    }
+
     void TearDown() override
     {
         BootScene::TearDown();
@@ -70,16 +88,13 @@ protected:
     }
 
     std::unique_ptr<PlayerWindow> window;
+    int retries = 0;
+    int quits = 0;
 };
 
 TEST_F(PlayerWindowTest, ARetryButtonClickedWhereItIsDrawnRunsTheRetry)
 {
-    OpenDemoStartScene();
-    int retries = 0;
-    int quits = 0;
-    LoadingUI::Instance()->ShowConfirmDialog(Action<>([&] { ++quits; }), Action<>([&] { ++retries; }), "网络连接失败",
-                                             "提示", "重试", "退出", true);
-    RunFrames(2);
+    OpenRetryDialog();
     const std::string ok = "LoadingUI/comfirmDialog/btnOK";
     ASSERT_NE(Object(ok), nullptr);
     const glm::vec2 at = DrawnCentre(ok);
@@ -93,6 +108,58 @@ TEST_F(PlayerWindowTest, ARetryButtonClickedWhereItIsDrawnRunsTheRetry)
     RunFrames(3);
     EXPECT_EQ(retries, 1);
     EXPECT_EQ(quits, 0);
+}
+
+TEST_F(PlayerWindowTest, EnterAnswersTheDialogsFirstButtonWithoutTheMouse)
+{
+    OpenRetryDialog();
+    PushKey(SDLK_RETURN);
+    RunFrames(2);
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(LoadingUI::Instance()->IsDialogOpen());
+}
+
+TEST_F(PlayerWindowTest, AnArrowMovesTheSelectionToTheOtherButton)
+{
+    OpenRetryDialog();
+    // "退出" is drawn left of "重试".
+    PushKey(SDLK_LEFT);
+    PushKey(SDLK_RETURN);
+    RunFrames(2);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(retries, 0);
+
+    PushKey(SDLK_RIGHT);
+    PushKey(SDLK_RETURN);
+    RunFrames(2);
+    EXPECT_EQ(retries, 1);
+}
+
+TEST_F(PlayerWindowTest, EscapeAnswersTheDialogsQuitButton)
+{
+    OpenRetryDialog();
+    PushKey(SDLK_ESCAPE);
+    RunFrames(2);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(retries, 0);
+}
+
+TEST_F(PlayerWindowTest, EscapeOnADialogWithoutACancelButtonAnswersNothing)
+{
+    OpenDemoStartScene();
+    int first = 0;
+    int second = 0;
+    LoadingUI::Instance()->ShowDownloadDialog(Action<>([&] { ++first; }), Action<>([&] { ++second; }), "发现新版本",
+                                              "提示", "下载", "稍后", true);
+    RunFrames(2);
+    PushKey(SDLK_ESCAPE);
+    RunFrames(2);
+    EXPECT_EQ(first + second, 0);
+    EXPECT_TRUE(LoadingUI::Instance()->IsDialogOpen());
+    PushKey(SDLK_RETURN);
+    RunFrames(2);
+    EXPECT_EQ(first + second, 1);
 }
 
 TEST_F(PlayerWindowTest, ClosingTheWindowAsksTheApplicationToQuit)
