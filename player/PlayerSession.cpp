@@ -164,6 +164,7 @@ void PlayerSession::OnDrawing()
         return;
     }
     LoadingScreenView view = LoadingScreenView::Read(*screen);
+    ReportDialogOnScreen(view, *screen);
     if (view.dialog && m_window != nullptr && !m_terminal.CanAnswer()) {
         // Nothing in the terminal can answer: the dialog waits for the window's mouse and keys.
         view.dialog.reset();
@@ -183,6 +184,45 @@ void PlayerSession::OnDrawing()
         view.dialog->buttons[*outcome.press].button->Press();
         // The launcher's quit buttons ask for the quit in their click.
         m_quitInDialog = Engine::Application::IsQuitRequested();
+    }
+}
+
+void PlayerSession::ReportDialogOnScreen(const LoadingScreenView& view, const LoadingUI& screen)
+{
+    if (m_window == nullptr || m_options.logDetail != PlayerOptions::LogDetail::Verbose) {
+        return;
+    }
+    if (!view.dialog) {
+        m_dialogSeen.clear();
+        m_dialogFrames = 0;
+        return;
+    }
+    std::string seen = view.dialog->title + "\n" + view.dialog->message;
+    for (const LoadingScreenView::Button& button : view.dialog->buttons) {
+        seen += "\n" + button.label;
+    }
+    if (seen != m_dialogSeen) {
+        m_dialogSeen = std::move(seen);
+        m_dialogFrames = 0;
+    }
+    // Once a frame with the dialog has been drawn: its rectangles are then the ones on screen.
+    if (++m_dialogFrames != 2) {
+        return;
+    }
+    const auto describe = [](const SDL_Rect& rect) {
+        return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.w) + "x" +
+               std::to_string(rect.h);
+    };
+    if (const Engine::Transform* root = screen.comfirmDialog.Get()) {
+        if (const std::optional<SDL_Rect> rect = m_window->DrawnRect(*root)) {
+            m_err << "pelago-player: on screen: dialog \"" << view.dialog->title << "\" at " << describe(*rect) << "\n";
+        }
+    }
+    for (const LoadingScreenView::Button& button : view.dialog->buttons) {
+        if (const std::optional<SDL_Rect> rect = m_window->DrawnRect(button.button->GetTransform())) {
+            m_err << "pelago-player: on screen: dialog button \"" << button.label << "\" at " << describe(*rect)
+                  << "\n";
+        }
     }
 }
 

@@ -62,6 +62,7 @@ private:
     void SayHowToQuit();
     void OnSceneLoaded(Engine::Scene& scene);
     int ExitStatus() const;
+    void ReportDialogOnScreen(const LoadingScreenView& view, const LoadingUI& screen);
 
     const PlayerOptions& m_options;
     TerminalLoadingScreen& m_terminal;
@@ -78,6 +79,9 @@ private:
     std::optional<double> m_noLoadingScreenSince;
     Console m_console;
     PlayerWindow* m_window = nullptr;
+    // The open dialog (title, message, labels) and the frames it has been seen open.
+    std::string m_dialogSeen;
+    int m_dialogFrames = 0;
     RequestWaitWatch m_waitWatch;
 };
 

@@ -1,10 +1,15 @@
 #include "player/PlayerWindow.h"
 
+#include <cmath>
+
+#include <glm/common.hpp>
+
 #include "cslib/utility/Delegate.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiRect.h"
 #include "engine/world/Screen.h"
 
 namespace PelagoPlayer {
@@ -87,6 +92,31 @@ void PlayerWindow::OnDrawing()
     m_renderer->DrawFrame();
     m_output->Present();
     ++m_framesDrawn;
+}
+
+std::optional<SDL_Rect> PlayerWindow::DrawnRect(const Engine::Transform& transform) const
+{
+    const auto* rect = dynamic_cast<const Engine::UI::UiRect*>(&transform);
+    if (rect == nullptr) {
+        return std::nullopt;
+    }
+    const auto corners = rect->WorldCorners();
+    glm::vec2 a = m_renderer->CanvasToScreen(glm::vec2(corners[0]));
+    glm::vec2 b = m_renderer->CanvasToScreen(glm::vec2(corners[2]));
+    // Output pixels to window points: they differ on a HiDPI display.
+    if (SDL_Window* window = m_output->Window(); window != nullptr && m_output->Width() > 0 && m_output->Height() > 0) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const glm::vec2 scale(static_cast<float>(width) / static_cast<float>(m_output->Width()),
+                              static_cast<float>(height) / static_cast<float>(m_output->Height()));
+        a *= scale;
+        b *= scale;
+    }
+    const glm::vec2 low = glm::min(a, b);
+    const glm::vec2 high = glm::max(a, b);
+    return SDL_Rect{static_cast<int>(std::lround(low.x)), static_cast<int>(std::lround(low.y)),
+                    static_cast<int>(std::lround(high.x - low.x)), static_cast<int>(std::lround(high.y - low.y))};
 }
 
 bool PlayerWindow::SaveScreenshot(const std::string& path, std::ostream& err) const

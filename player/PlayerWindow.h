@@ -9,6 +9,10 @@
 #include "engine/render/SdlUiInput.h"
 #include "engine/render/UiRenderer.h"
 
+namespace Engine {
+class Transform;
+}
+
 namespace PelagoPlayer {
 
 // The player's screen for a person: a window (or an offscreen surface) the canvases are drawn
@@ -45,6 +49,10 @@ public:
     std::int64_t FramesDrawn() const { return m_framesDrawn; }
     // The window was closed (or SDL was asked to quit); Application::Quit() was asked for.
     bool Closed() const { return m_closed; }
+
+    // Where a rectangle of the UI was drawn, in window coordinates (what a pointer on the window
+    // reports); absent for a transform that is no UiRect.
+    std::optional<SDL_Rect> DrawnRect(const Engine::Transform& transform) const;
 
     Engine::Render::RenderOutput& Output() { return *m_output; }
     Engine::Render::UiRenderer& Renderer() { return *m_renderer; }

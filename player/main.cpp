@@ -15,11 +15,12 @@
 
 using namespace PelagoPlayer;
 
-// fontconfig keeps its caches until the process ends; under the leak checker only that system
-// library's leaks are ignored.
+// fontconfig keeps its caches until the process ends, and D-Bus (which SDL asks about the
+// screensaver and input methods on X11) its connection; under the leak checker only those
+// system libraries' leaks are ignored.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 namespace {

@@ -7,6 +7,8 @@ loopback (two download lines, the version-control endpoint over HTTPS with a tes
 """
 import argparse
 import contextlib
+import ctypes
+import ctypes.util
 import glob
 import http.server
 import os
@@ -595,6 +597,158 @@ class socket_port:
 
     def __exit__(self, *exc):
         self.socket.close()
+
+
+class Xvfb:
+    """An X server of its own on a display number it finds free (-displayfd), stopped by its pid."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x720x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as stream:
+            # The server writes the number once it accepts clients; at its end the pipe closes.
+            while not number.endswith(b"\n"):
+                chunk = stream.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            self.__exit__()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def pixels(self, x, y, width, height):
+        """The screen's pixels in a rectangle as rows of (r, g, b), read with Xlib's XGetImage."""
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError(f"cannot open display {self.display}")
+        try:
+            all_planes, z_pixmap = 0xFFFFFFFF, 2
+            image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, width, height, all_planes, z_pixmap)
+            if not image:
+                raise RuntimeError("XGetImage failed")
+            rows = []
+            for row in range(height):
+                values = [x11.XGetPixel(image, column, row) for column in range(width)]
+                rows.append([((v >> 16) & 255, (v >> 8) & 255, v & 255) for v in values])
+            return rows
+        finally:
+            x11.XCloseDisplay(display)
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "needs xvfb and xdotool (scripts/setup.sh)")
+class RealWindow(EndToEnd):
+    """pelago-player's window on an X server of the test's own: a dialog drawn there is answered
+    by a real pointer click."""
+
+    ON_SCREEN = re.compile(r'on screen: dialog (button )?"([^"]*)" at (-?\d+),(-?\d+) (\d+)x(\d+)')
+
+    def test_a_dialog_button_clicked_in_the_window_is_answered_and_the_game_is_entered(self):
+        package = self.make_package()
+        config_files = sorted(glob.glob(os.path.join(self.server.config, "**", "*.json"), recursive=True))
+        self.assertEqual(len(config_files), 1)
+        hidden = config_files[0] + ".hidden"
+        client = Client(self.work, package, self.server, self.name)
+        screenshot = os.path.join(self.work, f"{self.name}.png")
+        command = [part for part in client.command(extra=["--verbose", "--screenshot", screenshot])
+                   if part != "--headless"]
+        with Xvfb() as x:
+            env = dict(client.env, DISPLAY=x.display)
+            env.pop("WAYLAND_DISPLAY", None)
+            # On X11, SDL's D-Bus connection keeps memory to the end, and the fast unwinder cannot
+            # trace it back to that library (whole stacks make the run crawl): leaks are checked
+            # by the headless cases, which run the same code without a display.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+            os.rename(config_files[0], hidden)
+            process = subprocess.Popen(command, env=env, text=True, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            output, errors = [], []
+            readers = [threading.Thread(target=lambda: output.extend(iter(process.stdout.readline, "")), daemon=True),
+                       threading.Thread(target=lambda: errors.extend(iter(process.stderr.readline, "")), daemon=True)]
+            for reader in readers:
+                reader.start()
+            try:
+                # The version endpoint refuses: the retry dialog opens in the window.
+                deadline = time.time() + 120
+                while not any('dialog button "重试"' in line for line in errors):
+                    self.assertIsNone(process.poll(), "".join(output) + "".join(errors[-50:]))
+                    self.assertLess(time.time(), deadline, "no retry dialog drawn:\n" + "".join(errors[-50:]))
+                    time.sleep(0.05)
+                drawn = {match[2] if match[1] else "": tuple(map(int, match.groups()[2:6]))
+                         for match in map(self.ON_SCREEN.search, list(errors)) if match}
+                self.assertIn("重试", drawn)
+                self.assertIn("", drawn, "the dialog's own rectangle was not reported")
+                window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
+                                        env=env, stdout=subprocess.PIPE, text=True, timeout=60, check=True)
+                window_id = window.stdout.split()[0]
+
+                # What a person sees: the dialog and its blue "重试" button, where the player drew them.
+                bx, by, bw, bh = drawn["重试"]
+                origin = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=env,
+                                        stdout=subprocess.PIPE, text=True, timeout=60, check=True).stdout
+                geometry = dict(line.split("=", 1) for line in origin.split())
+                wx, wy = int(geometry["X"]), int(geometry["Y"])
+                button = x.pixels(wx + bx + 8, wy + by + 4, 20, 8)
+                self.assertTrue(all(b > 180 and r < 100 for row in button for r, g, b in row),
+                                f"the retry button's blue is not on screen: {button[0][:4]}")
+                dx, dy, dw, dh = drawn[""]
+                dialog = x.pixels(wx + dx, wy + dy, dw, dh)
+                # A dark panel (not the black of an empty window) with white title, message and labels.
+                panel = sum(1 for row in dialog for pixel in row if max(pixel) > 10)
+                white = sum(1 for row in dialog for pixel in row if min(pixel) > 200)
+                self.assertGreater(panel, dw * dh // 2, "the dialog's panel is not on screen")
+                self.assertGreater(white, 500, "the dialog's texts are not on screen")
+
+                os.rename(hidden, config_files[0])
+                subprocess.run(["xdotool", "mousemove", "--window", window_id, str(bx + bw // 2), str(by + bh // 2),
+                                "click", "1"], env=env, timeout=60, check=True)
+                # A window's game runs until a person ends it: once it is entered, Ctrl-C does.
+                deadline = time.time() + 180
+                while not any("entered main scene" in line for line in output):
+                    self.assertIsNone(process.poll(), "".join(output) + "".join(errors[-50:]))
+                    self.assertLess(time.time(), deadline,
+                                    "the click was not answered:\n" + "".join(output[-30:]) + "".join(errors[-60:]))
+                    time.sleep(0.05)
+                process.send_signal(signal.SIGINT)
+                process.wait(timeout=120)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                if os.path.exists(hidden):
+                    os.rename(hidden, config_files[0])
+            for reader in readers:
+                reader.join(timeout=10)
+            process.stdout.close()
+            process.stderr.close()
+        self.assert_entered((process.returncode, "".join(output), "".join(errors)), "2.0.0")
+        with open(screenshot, "rb") as stream:
+            self.assertEqual(stream.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 def case_ids():
