@@ -86,6 +86,15 @@ say "Building the application package"
 package=$(python3 "$root/demo/sample_content.py" package "$work" --bin "$build/bin" --env "$server/cdn.env")
 echo "   $package"
 
+# With a display the client opens its window (the game stays until it is closed); without one it
+# runs headless in this terminal.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    mode=()
+    echo "   a display is present: the client opens its window; close it to go on"
+else
+    mode=(--headless)
+fi
+
 run_client() {
     local label=$1
     local before
@@ -93,7 +102,7 @@ run_client() {
     say "$label"
     local status=0 logged=0
     [[ -f "$work/player.log" ]] && logged=$(wc -l <"$work/player.log")
-    PELAGO_EXTRA_CA="$CA_FILE" "$build/bin/pelago-player" "$package" --headless \
+    PELAGO_EXTRA_CA="$CA_FILE" "$build/bin/pelago-player" "$package" "${mode[@]}" \
         --data-dir "$work/data" --settings "$work/settings.json" 2>>"$work/player.log" || status=$?
     local requests
     requests=$(($(wc -l <"$ACCESS_LOG") - before))
