@@ -24,6 +24,16 @@ void TextureCache::Clear()
     m_textures.clear();
 }
 
+bool TextureCache::Holds(const SDL_Texture* texture) const
+{
+    for (const auto& [bytes, made] : m_textures) {
+        if (made == texture) {
+            return true;
+        }
+    }
+    return false;
+}
+
 SDL_Texture* TextureCache::For(SDL_Renderer* renderer, const Sprite& sprite)
 {
     // Keyed by the shared bytes: a sprite whose bytes were freed and reallocated is a new sprite

@@ -27,6 +27,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     SDL_Texture* For(SDL_Renderer* renderer, const Sprite& sprite);
+    // Whether the texture is a sprite's texture this cache made.
+    bool Holds(const SDL_Texture* texture) const;
     void Clear();
     std::size_t Count() const { return m_textures.size(); }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include <SDL2/SDL_ttf.h>
 
@@ -218,11 +220,22 @@ void UiRenderer::Convert(UI::Graphic& graphic, const Mapping& mapping, Converted
             return;
         }
     }
+    // Texture coordinates stay half a texel inside the image: SDL's software triangle filler reads
+    // past the last row or column at exactly 0 or 1.
+    glm::vec2 inset(0.0f);
+    if (segment.texture != nullptr) {
+        int width = 0;
+        int height = 0;
+        SDL_QueryTexture(segment.texture, nullptr, nullptr, &width, &height);
+        inset =
+            glm::vec2(0.5f / static_cast<float>(std::max(width, 1)), 0.5f / static_cast<float>(std::max(height, 1)));
+    }
     const UI::MeshBuilder& mesh = renderer.Mesh();
     for (const UI::UiVertex& vertex : mesh.Vertices()) {
         const glm::vec2 at = ToScreen(mapping, glm::vec3(into.matrix * glm::vec4(vertex.position, 1.0f)));
-        segment.vertices.push_back(SDL_Vertex{SDL_FPoint{at.x, at.y}, ToColor(vertex.color, into.alpha),
-                                              SDL_FPoint{vertex.uv.x, 1.0f - vertex.uv.y}});
+        const glm::vec2 uv = glm::clamp(glm::vec2(vertex.uv.x, 1.0f - vertex.uv.y), inset, glm::vec2(1.0f) - inset);
+        segment.vertices.push_back(
+            SDL_Vertex{SDL_FPoint{at.x, at.y}, ToColor(vertex.color, into.alpha), SDL_FPoint{uv.x, uv.y}});
     }
     for (std::uint32_t index : mesh.Indices()) {
         segment.indices.push_back(static_cast<int>(index));
@@ -305,10 +318,21 @@ void UiRenderer::Flush()
     if (m_batch.vertices.empty()) {
         return;
     }
-    if (m_batch.clip) {
-        SDL_RenderSetClipRect(m_renderer, &*m_batch.clip);
-    } else {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+    // Always a clip rectangle inside the output: SDL's software triangle filler writes past the
+    // surface for a triangle reaching its right or bottom edge when nothing clips it.
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    const SDL_Rect output{0, 0, width, height};
+    SDL_Rect clip = output;
+    if (m_batch.clip && SDL_IntersectRect(&*m_batch.clip, &output, &clip) == SDL_FALSE) {
+        m_batch = Batch();
+        return;
+    }
+    SDL_RenderSetClipRect(m_renderer, &clip);
+    if (m_batch.texture != nullptr && m_textures.Holds(m_batch.texture) && CopyQuads()) {
+        m_batch = Batch();
+        return;
     }
     if (SDL_RenderGeometry(m_renderer, m_batch.texture, m_batch.vertices.data(),
                            static_cast<int>(m_batch.vertices.size()), m_batch.indices.data(),
@@ -319,48 +343,124 @@ void UiRenderer::Flush()
     m_batch = Batch();
 }
 
+bool UiRenderer::CopyQuads()
+{
+    // A textured batch of axis-aligned rectangles whose texture is not flipped or rotated is drawn
+    // as texture copies: SDL 2.26's software triangle filler crashes on some large textured
+    // triangles, its copy path does not.
+    const std::vector<SDL_Vertex>& v = m_batch.vertices;
+    if (v.empty() || v.size() % 4 != 0 || m_batch.indices.size() != v.size() / 4 * 6) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (SDL_QueryTexture(m_batch.texture, nullptr, nullptr, &width, &height) != 0) {
+        return false;
+    }
+    struct Copy {
+        SDL_FRect dst;
+        SDL_Rect src;
+        SDL_Color color;
+    };
+    std::vector<Copy> copies;
+    for (std::size_t q = 0; q < v.size(); q += 4) {
+        float x0 = v[q].position.x, x1 = x0, y0 = v[q].position.y, y1 = y0;
+        float u0 = v[q].tex_coord.x, u1 = u0, w0 = v[q].tex_coord.y, w1 = w0;
+        for (std::size_t k = q; k < q + 4; ++k) {
+            x0 = std::min(x0, v[k].position.x), x1 = std::max(x1, v[k].position.x);
+            y0 = std::min(y0, v[k].position.y), y1 = std::max(y1, v[k].position.y);
+            u0 = std::min(u0, v[k].tex_coord.x), u1 = std::max(u1, v[k].tex_coord.x);
+            w0 = std::min(w0, v[k].tex_coord.y), w1 = std::max(w1, v[k].tex_coord.y);
+        }
+        for (std::size_t k = q; k < q + 4; ++k) {
+            const SDL_Vertex& p = v[k];
+            const bool left = p.position.x == x0;
+            const bool top = p.position.y == y0;
+            if ((!left && p.position.x != x1) || (!top && p.position.y != y1) || p.tex_coord.x != (left ? u0 : u1) ||
+                p.tex_coord.y != (top ? w0 : w1) || std::memcmp(&p.color, &v[q].color, sizeof(SDL_Color)) != 0) {
+                return false;
+            }
+        }
+        const int sx = static_cast<int>(std::floor(u0 * static_cast<float>(width)));
+        const int sy = static_cast<int>(std::floor(w0 * static_cast<float>(height)));
+        copies.push_back(
+            Copy{SDL_FRect{x0, y0, x1 - x0, y1 - y0},
+                 SDL_Rect{sx, sy, std::max(1, static_cast<int>(std::ceil(u1 * static_cast<float>(width))) - sx),
+                          std::max(1, static_cast<int>(std::ceil(w1 * static_cast<float>(height))) - sy)},
+                 v[q].color});
+    }
+    for (const Copy& copy : copies) {
+        SDL_SetTextureColorMod(m_batch.texture, copy.color.r, copy.color.g, copy.color.b);
+        SDL_SetTextureAlphaMod(m_batch.texture, copy.color.a);
+        ++m_stats.drawCalls;
+        if (SDL_RenderCopyF(m_renderer, m_batch.texture, &copy.src, &copy.dst) != 0) {
+            ConsoleLog::Error("Render: drawing failed ({0})", std::string(SDL_GetError()));
+        }
+    }
+    SDL_SetTextureColorMod(m_batch.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(m_batch.texture, 255);
+    return true;
+}
+
 void UiRenderer::DrawGuiLabels()
 {
     for (const GuiLabel& label : ImmediateGui::Labels()) {
-        const float scale = std::max(1e-3f, std::hypot(label.matrix[0][0], label.matrix[0][1]));
+        // The label's rectangle under its GUI matrix is where its text lays out and is clipped;
+        // the font follows the vertical scale so the lines the rectangle holds stay the same.
+        const glm::vec4 origin = label.matrix * glm::vec4(label.rect.x, label.rect.y, 0.0f, 1.0f);
+        const glm::vec4 far =
+            label.matrix * glm::vec4(label.rect.x + label.rect.width, label.rect.y + label.rect.height, 0.0f, 1.0f);
+        const float left = std::min(origin.x, far.x);
+        const float top = std::min(origin.y, far.y);
+        const float right = std::max(origin.x, far.x);
+        const float bottom = std::max(origin.y, far.y);
+        const float scale = std::hypot(label.matrix[1][0], label.matrix[1][1]);
         const int size = label.style.fontSize > 0 ? label.style.fontSize : kGuiDefaultFontSize;
         const int pixelSize = static_cast<int>(std::lround(static_cast<float>(size) * scale));
-        if (pixelSize <= 0) {
+        if (pixelSize <= 0 || !(right - left >= 1.0f) || !(bottom - top >= 1.0f)) {
             continue;
         }
-        const glm::vec4 origin = label.matrix * glm::vec4(label.rect.x, label.rect.y, 0.0f, 1.0f);
-        const float right = origin.x + label.rect.width * scale;
-        float penX = origin.x;
-        float penY = origin.y;
+        const SDL_Rect clip{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                            static_cast<int>(std::ceil(right - std::floor(left))),
+                            static_cast<int>(std::ceil(bottom - std::floor(top)))};
+        float penX = left;
+        float penY = top;
         for (char32_t c : CSLib::Utility::Utf8::Decode(label.text)) {
+            if (penY >= bottom) {
+                break;
+            }
             TTF_Font* font = m_fonts.FontFor(c, pixelSize);
             const GlyphAtlas::Entry* entry = font != nullptr ? m_glyphs.Find(m_renderer, font, c) : nullptr;
             if (entry == nullptr) {
                 continue;
             }
-            if (c == U'\n' || (penX + static_cast<float>(entry->advance) > right && penX > origin.x)) {
-                penX = origin.x;
+            if (c == U'\n' || (penX + static_cast<float>(entry->advance) > right && penX > left)) {
+                penX = left;
                 penY += static_cast<float>(entry->lineSkip);
                 if (c == U'\n') {
                     continue;
                 }
             }
             if (entry->page != nullptr) {
-                Segment segment;
-                segment.texture = entry->page;
                 const float page = static_cast<float>(GlyphAtlas::kPageSize);
                 const SDL_Rect& src = entry->source;
                 const float x0 = penX + static_cast<float>(entry->originX);
-                for (int k = 0; k < 4; ++k) {
-                    const int dx = k == 1 || k == 2 ? src.w : 0;
-                    const int dy = k >= 2 ? src.h : 0;
-                    segment.vertices.push_back(SDL_Vertex{
-                        SDL_FPoint{x0 + static_cast<float>(dx), penY + static_cast<float>(dy)},
-                        SDL_Color{255, 255, 255, 255},
-                        SDL_FPoint{static_cast<float>(src.x + dx) / page, static_cast<float>(src.y + dy) / page}});
+                // A dark copy one pixel down-right keeps the white text legible over any picture.
+                for (const auto& [shift, color] :
+                     {std::pair{1.0f, SDL_Color{0, 0, 0, 200}}, std::pair{0.0f, SDL_Color{255, 255, 255, 255}}}) {
+                    Segment segment;
+                    segment.texture = entry->page;
+                    for (int k = 0; k < 4; ++k) {
+                        const int dx = k == 1 || k == 2 ? src.w : 0;
+                        const int dy = k >= 2 ? src.h : 0;
+                        segment.vertices.push_back(SDL_Vertex{
+                            SDL_FPoint{x0 + static_cast<float>(dx) + shift, penY + static_cast<float>(dy) + shift},
+                            color,
+                            SDL_FPoint{static_cast<float>(src.x + dx) / page, static_cast<float>(src.y + dy) / page}});
+                    }
+                    segment.indices = {0, 1, 2, 2, 3, 0};
+                    Append(segment, clip);
                 }
-                segment.indices = {0, 1, 2, 2, 3, 0};
-                Append(segment, std::nullopt);
             }
             penX += static_cast<float>(entry->advance);
         }

@@ -98,6 +98,7 @@ private:
                      Converted& into);
     void Append(const Segment& segment, const std::optional<SDL_Rect>& clip);
     void Flush();
+    bool CopyQuads();
     void DrawGuiLabels();
     glm::vec2 ToScreen(const Mapping& mapping, const glm::vec3& world) const;
 

@@ -30,6 +30,8 @@ inline TestSupport::ZipEntries StartSceneEntries()
         {"scenes/start.json", ReadFile(demo / "scenes/start.json")},
         {"resources/ui/logo_CN.png", ReadFile(demo / "resources/ui/logo_CN.png")},
         {"resources/ui/logo_TW.png", ReadFile(demo / "resources/ui/logo_TW.png")},
+        {"resources/ui/splash.png", ReadFile(demo / "resources/ui/splash.png")},
+        {"resources/ui/train.png", ReadFile(demo / "resources/ui/train.png")},
     };
 }
 
