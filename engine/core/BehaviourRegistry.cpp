@@ -10,27 +10,34 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchVector.h"
 
 namespace Engine {
 
 namespace {
 
+// Collecting runs no steps, so it reads the lists in place; the steps then run from the copy.
 void CollectTree(SceneObject& object, std::vector<ObjectRef<SceneObject>>& objects)
 {
     objects.emplace_back(&object);
-    for (SceneObject* child : object.Children()) {
-        CollectTree(*child, objects);
+    for (std::size_t index = 0; index < object.ChildCount(); ++index) {
+        CollectTree(*object.Child(index), objects);
     }
+}
+
+void CollectBehaviours(const SceneObject& object, std::vector<ObjectRef<Behaviour>>& behaviours)
+{
+    object.VisitComponents([&](Component& component) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+            behaviours.emplace_back(behaviour);
+        }
+    });
 }
 
 std::vector<ObjectRef<Behaviour>> BehavioursOf(const SceneObject& object)
 {
     std::vector<ObjectRef<Behaviour>> behaviours;
-    for (Component* component : object.Components()) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component)) {
-            behaviours.emplace_back(behaviour);
-        }
-    }
+    CollectBehaviours(object, behaviours);
     return behaviours;
 }
 
@@ -56,14 +63,18 @@ BehaviourRegistry::~BehaviourRegistry() = default;
 void BehaviourRegistry::Synchronise(SceneObject& root)
 {
     StepScope scope(*this);
-    std::vector<ObjectRef<SceneObject>> objects;
-    CollectTree(root, objects);
-    for (const ObjectRef<SceneObject>& objectRef : objects) {
+    // Re-parenting runs this for every moved subtree: the buffers are reused.
+    ScratchVector<ObjectRef<SceneObject>> objects;
+    CollectTree(root, *objects);
+    ScratchVector<ObjectRef<Behaviour>> behaviours;
+    for (const ObjectRef<SceneObject>& objectRef : *objects) {
         SceneObject* object = objectRef.Get();
         if (object == nullptr) {
             continue;
         }
-        for (const ObjectRef<Behaviour>& behaviourRef : BehavioursOf(*object)) {
+        behaviours->clear();
+        CollectBehaviours(*object, *behaviours);
+        for (const ObjectRef<Behaviour>& behaviourRef : *behaviours) {
             if (Behaviour* behaviour = behaviourRef.Get()) {
                 SynchroniseBehaviour(*behaviour);
             }

@@ -47,12 +47,32 @@ void PlayerLoop::AddStageHandler(FrameStage stage, const CSLib::Utility::Delegat
         ConsoleLog::Warning("AddStageHandler: an empty handler was not added");
         return;
     }
-    m_handlers[static_cast<std::size_t>(stage)].push_back(handler);
+    StageHandlers& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    if (handlers.running > 0) {
+        handlers.pending.push_back({true, handler});
+        return;
+    }
+    Add(handlers, handler);
 }
 
 void PlayerLoop::RemoveStageHandler(FrameStage stage, const CSLib::Utility::Delegate<>& handler)
 {
-    auto& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    StageHandlers& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    if (handlers.running > 0) {
+        handlers.pending.push_back({false, handler});
+        return;
+    }
+    Remove(handlers, handler);
+}
+
+void PlayerLoop::Add(StageHandlers& stage, const CSLib::Utility::Delegate<>& handler)
+{
+    stage.handlers.push_back(handler);
+}
+
+void PlayerLoop::Remove(StageHandlers& stage, const CSLib::Utility::Delegate<>& handler)
+{
+    auto& handlers = stage.handlers;
     auto found = std::find(handlers.rbegin(), handlers.rend(), handler);
     if (found != handlers.rend()) {
         handlers.erase(std::next(found).base());
@@ -172,20 +192,32 @@ void PlayerLoop::RunStage(FrameStage stage)
 
 void PlayerLoop::RunHandlers(FrameStage stage)
 {
-    const auto& handlers = m_handlers[static_cast<std::size_t>(stage)];
-    if (handlers.empty()) {
+    StageHandlers& handlers = m_handlers[static_cast<std::size_t>(stage)];
+    if (handlers.handlers.empty()) {
         return;
     }
-    const std::vector<CSLib::Utility::Delegate<>> snapshot = handlers;
-    BehaviourRegistry::StepScope scope(*m_behaviours);
-    for (const CSLib::Utility::Delegate<>& handler : snapshot) {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            ConsoleLog::Error("A frame-stage handler failed: {0}", error.what());
-        } catch (...) {
-            ConsoleLog::Error("A frame-stage handler failed");
+    // Run in place, without a copy of the list each frame: changes asked for meanwhile wait in
+    // `pending`, so the handlers that were there when the stage began run, and only those.
+    {
+        BehaviourRegistry::StepScope scope(*m_behaviours);
+        ++handlers.running;
+        const std::size_t count = handlers.handlers.size();
+        for (std::size_t index = 0; index < count; ++index) {
+            try {
+                handlers.handlers[index]();
+            } catch (const std::exception& error) {
+                ConsoleLog::Error("A frame-stage handler failed: {0}", error.what());
+            } catch (...) {
+                ConsoleLog::Error("A frame-stage handler failed");
+            }
         }
+        --handlers.running;
+    }
+    if (handlers.running == 0 && !handlers.pending.empty()) {
+        for (const PendingChange& change : handlers.pending) {
+            change.add ? Add(handlers, change.handler) : Remove(handlers, change.handler);
+        }
+        handlers.pending.clear();
     }
 }
 
@@ -293,8 +325,9 @@ void PlayerLoop::Reset()
     m_routines->Clear();
     m_behaviours->Clear();
     m_scenes->FreeRetired();
-    for (auto& handlers : m_handlers) {
-        handlers.clear();
+    for (StageHandlers& handlers : m_handlers) {
+        handlers.handlers.clear();
+        handlers.pending.clear();
     }
     m_idleWaiter = nullptr;
     m_maxIdleWait = std::chrono::microseconds(10000);

@@ -112,7 +112,21 @@ private:
     std::unique_ptr<RoutineScheduler> m_routines;
     std::unique_ptr<SceneManager> m_scenes;
 
-    std::array<std::vector<CSLib::Utility::Delegate<>>, kFrameStageCount> m_handlers;
+    // A stage's handlers, and the additions and removals asked for while that stage runs them,
+    // applied in order once it is done (the handlers run in place, so the list must not move).
+    struct PendingChange {
+        bool add = false;
+        CSLib::Utility::Delegate<> handler;
+    };
+    struct StageHandlers {
+        std::vector<CSLib::Utility::Delegate<>> handlers;
+        std::vector<PendingChange> pending;
+        int running = 0;
+    };
+    void Add(StageHandlers& stage, const CSLib::Utility::Delegate<>& handler);
+    void Remove(StageHandlers& stage, const CSLib::Utility::Delegate<>& handler);
+
+    std::array<StageHandlers, kFrameStageCount> m_handlers;
     IdleWaiter m_idleWaiter;
     StageTimer m_stageTimer;
     std::chrono::microseconds m_maxIdleWait{10000};

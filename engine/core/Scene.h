@@ -26,6 +26,8 @@ public:
     // Takes ownership of a detached tree and makes it the last root.
     SceneObject& AddRoot(std::unique_ptr<SceneObject> root);
     std::size_t RootCount() const { return m_roots.size(); }
+    // The root at `index` in order, null beyond the last: a walk without a copy of the list.
+    SceneObject* Root(std::size_t index) const { return index < m_roots.size() ? m_roots[index].get() : nullptr; }
     std::vector<SceneObject*> RootObjects() const;
 
 private:

@@ -465,12 +465,17 @@ std::vector<Component*> SceneObject::Components() const
 {
     std::vector<Component*> components;
     components.reserve(m_components.size());
+    CopyComponents(components);
+    return components;
+}
+
+void SceneObject::CopyComponents(std::vector<Component*>& out) const
+{
     for (const std::unique_ptr<Component>& component : m_components) {
         if (!component->IsDestroyed()) {
-            components.push_back(component.get());
+            out.push_back(component.get());
         }
     }
-    return components;
 }
 
 void SceneObject::Destroy()

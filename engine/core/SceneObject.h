@@ -26,7 +26,8 @@ class Scene;
 //
 // Raw pointers and references returned here are for immediate use; hold an ObjectRef across
 // frames. Walks over children or components copy the list first, so steps that change the tree
-// cannot disturb a walk.
+// cannot disturb a walk; a walk that runs every frame copies into a reused buffer
+// (CopyComponents into a ScratchVector), or only reads and visits the list (VisitComponents).
 class SceneObject {
 public:
     explicit SceneObject(std::string name = "");
@@ -106,6 +107,15 @@ public:
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     std::vector<Component*> Components() const;
+    // Appends the components that are not destroyed, in order, to `out`: the copy of Components()
+    // into a buffer the caller reuses.
+    void CopyComponents(std::vector<Component*>& out) const;
+    // Calls visit(Component&) for each component that is not destroyed, in order, without copying
+    // the list; a visit returning bool ends the walk with false. For reads only: a walk whose steps
+    // may add or destroy components walks a copy (CopyComponents). Should the list change anyway,
+    // the walk stays within its bounds.
+    template <typename Visit>
+    void VisitComponents(Visit&& visit) const;
 
     // Destroyed at the deferred-destruction stage of this frame (of the next frame when called
     // between frames); until then it goes on as before.
@@ -181,6 +191,24 @@ std::vector<T*> SceneObject::GetComponents() const
         }
     }
     return result;
+}
+
+template <typename Visit>
+void SceneObject::VisitComponents(Visit&& visit) const
+{
+    for (std::size_t index = 0; index < m_components.size(); ++index) {
+        Component& component = *m_components[index];
+        if (component.IsDestroyed()) {
+            continue;
+        }
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Component&>, bool>) {
+            if (!visit(component)) {
+                return;
+            }
+        } else {
+            visit(component);
+        }
+    }
 }
 
 template <typename T>

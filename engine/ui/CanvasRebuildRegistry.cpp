@@ -17,41 +17,65 @@ namespace {
 enum class Phase { Idle, Layout, Graphics, Completion };
 
 // A queue with a pending flag per element: each element at most once, in registration order.
+// Queues fill and empty every frame while content moves, so nothing they hold is given back to
+// the heap: the pending set's nodes are kept for reuse and the order vector trades buffers with
+// the pass that takes it.
 class ElementQueue {
 public:
     bool Add(CanvasElement& element)
     {
-        if (!m_pending.insert(&element).second) {
+        if (m_pending.count(&element) != 0) {
             return false;
+        }
+        if (m_spare.empty()) {
+            m_pending.insert(&element);
+        } else {
+            Pending::node_type node = std::move(m_spare.back());
+            m_spare.pop_back();
+            node.value() = &element;
+            m_pending.insert(std::move(node));
         }
         m_order.push_back(&element);
         return true;
     }
     void Remove(const CanvasElement& element)
     {
-        if (m_pending.erase(&element) == 0) {
+        Pending::node_type node = m_pending.extract(&element);
+        if (node.empty()) {
             return;
         }
+        m_spare.push_back(std::move(node));
         m_order.erase(std::find(m_order.begin(), m_order.end(), &element));
     }
     bool Contains(const CanvasElement& element) const { return m_pending.count(&element) != 0; }
     std::size_t Size() const { return m_order.size(); }
     bool Empty() const { return m_order.empty(); }
-    // Hands the queued elements over to a pass and leaves the queue empty.
-    std::vector<CanvasElement*> Take()
+    // Hands the queued elements over to a pass (replacing what it held) and leaves the queue empty.
+    void TakeInto(std::vector<CanvasElement*>& pass)
     {
-        m_pending.clear();
-        return std::exchange(m_order, {});
+        ReleasePending();
+        pass.clear();
+        pass.swap(m_order);
     }
     void Clear()
     {
-        m_pending.clear();
+        ReleasePending();
         m_order.clear();
     }
 
 private:
+    using Pending = std::unordered_set<const CanvasElement*>;
+
+    void ReleasePending()
+    {
+        while (!m_pending.empty()) {
+            m_spare.push_back(m_pending.extract(m_pending.begin()));
+        }
+    }
+
     std::vector<CanvasElement*> m_order;
-    std::unordered_set<const CanvasElement*> m_pending;
+    Pending m_pending;
+    std::vector<Pending::node_type> m_spare;
 };
 
 struct RegistryState {
@@ -60,6 +84,13 @@ struct RegistryState {
     // The running pass; an entry becomes null when its element unregisters or is destroyed.
     std::vector<CanvasElement*> layoutPass;
     std::vector<CanvasElement*> graphicPass;
+    // The layout pass by depth, then registration; kept to reuse its buffer.
+    struct Ranked {
+        std::size_t depth;
+        std::size_t order;
+        CanvasElement* element;
+    };
+    std::vector<Ranked> sorted;
     Phase phase = Phase::Idle;
     std::uint64_t rebuildCount = 0;
     std::size_t calls = 0;
@@ -148,26 +179,30 @@ void PerformRebuild()
     ++state.rebuildCount;
 
     state.phase = Phase::Layout;
-    state.layoutPass = state.layoutQueue.Take();
-    std::vector<std::pair<std::size_t, CanvasElement*>> sorted;
-    sorted.reserve(state.layoutPass.size());
+    state.layoutQueue.TakeInto(state.layoutPass);
+    auto& sorted = state.sorted;
+    sorted.clear();
     for (CanvasElement* element : state.layoutPass) {
         if (element->IsElementAlive()) {
-            sorted.emplace_back(Depth(*element), element);
+            sorted.push_back({Depth(*element), sorted.size(), element});
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    // Ties keep registration order through the order key: std::sort needs no temporary buffer,
+    // where a stable sort would allocate one each rebuild.
+    std::sort(sorted.begin(), sorted.end(), [](const auto& left, const auto& right) {
+        return left.depth != right.depth ? left.depth < right.depth : left.order < right.order;
+    });
     state.layoutPass.clear();
     for (const auto& entry : sorted) {
-        state.layoutPass.push_back(entry.second);
+        state.layoutPass.push_back(entry.element);
     }
+    sorted.clear();
     RunStage(state.layoutPass, CanvasRebuildStage::PreLayout);
     RunStage(state.layoutPass, CanvasRebuildStage::Layout);
     RunStage(state.layoutPass, CanvasRebuildStage::PostLayout);
 
     state.phase = Phase::Graphics;
-    state.graphicPass = state.graphicQueue.Take();
+    state.graphicQueue.TakeInto(state.graphicPass);
     RunStage(state.graphicPass, CanvasRebuildStage::PreRender);
     RunStage(state.graphicPass, CanvasRebuildStage::GraphicRebuild);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchVector.h"
 #include "engine/ui/CanvasRebuildRegistry.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/LayoutGroup.h"
@@ -22,22 +23,34 @@ std::map<const UiRect*, std::unique_ptr<LayoutRebuilder>>& Pool()
 }
 
 template <typename T>
-std::vector<T*> Active(const SceneObject& object)
+bool IsActive(Component& component, T*& typed)
 {
-    std::vector<T*> found;
-    for (Component* component : object.Components()) {
-        auto* typed = dynamic_cast<T*>(component);
-        auto* behaviour = dynamic_cast<Behaviour*>(component);
-        if (typed != nullptr && behaviour != nullptr && behaviour->IsActiveAndEnabled()) {
+    typed = dynamic_cast<T*>(&component);
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    return typed != nullptr && behaviour != nullptr && behaviour->IsActiveAndEnabled();
+}
+
+// The passes run layout code that may add or destroy components, so they walk a copy; the buffer
+// is reused from pass to pass.
+template <typename T>
+void CollectActive(const SceneObject& object, std::vector<T*>& found)
+{
+    object.VisitComponents([&](Component& component) {
+        if (T* typed = nullptr; IsActive(component, typed)) {
             found.push_back(typed);
         }
-    }
-    return found;
+    });
 }
 
 bool HasGroup(const SceneObject& object)
 {
-    return !Active<LayoutGroup>(object).empty();
+    bool has = false;
+    object.VisitComponents([&](Component& component) {
+        LayoutGroup* group = nullptr;
+        has = IsActive(component, group);
+        return !has;
+    });
+    return has;
 }
 
 // Input passes: children before their parent, so a group sums finished child sizes.
@@ -50,7 +63,9 @@ void Inputs(Transform& at, bool horizontal)
     for (std::size_t i = 0; i < at.ChildCount(); ++i) {
         Inputs(*at.Child(i), horizontal);
     }
-    for (LayoutItem* item : Active<LayoutItem>(object)) {
+    ScratchVector<LayoutItem*> items;
+    CollectActive(object, *items);
+    for (LayoutItem* item : *items) {
         horizontal ? item->CalculateLayoutInputHorizontal() : item->CalculateLayoutInputVertical();
     }
 }
@@ -62,8 +77,12 @@ void Outputs(Transform& at, bool horizontal)
     if (!object.ActiveInHierarchy()) {
         return;
     }
-    for (LayoutController* controller : Active<LayoutController>(object)) {
-        horizontal ? controller->SetLayoutHorizontal() : controller->SetLayoutVertical();
+    {
+        ScratchVector<LayoutController*> controllers;
+        CollectActive(object, *controllers);
+        for (LayoutController* controller : *controllers) {
+            horizontal ? controller->SetLayoutHorizontal() : controller->SetLayoutVertical();
+        }
     }
     for (std::size_t i = 0; i < at.ChildCount(); ++i) {
         Outputs(*at.Child(i), horizontal);

@@ -20,15 +20,16 @@ float Query(const UiRect& rect, Read read)
     float best = 0.0f;
     int bestPriority = INT_MIN;
     bool found = false;
-    for (Component* component : rect.Owner().Components()) {
-        auto* item = dynamic_cast<LayoutItem*>(component);
-        auto* behaviour = dynamic_cast<Behaviour*>(component);
+    // The size getters only read, so the list is visited in place.
+    rect.Owner().VisitComponents([&](Component& component) {
+        auto* item = dynamic_cast<LayoutItem*>(&component);
+        auto* behaviour = dynamic_cast<Behaviour*>(&component);
         if (item == nullptr || behaviour == nullptr || !behaviour->IsActiveAndEnabled()) {
-            continue;
+            return;
         }
         const float value = read(*item);
         if (!(value >= 0.0f)) {
-            continue;
+            return;
         }
         const int priority = item->LayoutPriority();
         if (!found || priority > bestPriority) {
@@ -38,7 +39,7 @@ float Query(const UiRect& rect, Read read)
         } else if (priority == bestPriority) {
             best = std::max(best, value);
         }
-    }
+    });
     return best;
 }
 
@@ -69,12 +70,13 @@ bool LayoutSizes::IgnoresLayout(const UiRect& rect)
     if (!rect.IsAttached()) {
         return false;
     }
-    for (LayoutElement* element : rect.Owner().GetComponents<LayoutElement>()) {
-        if (element->IsActiveAndEnabled() && element->IgnoreLayout()) {
-            return true;
-        }
-    }
-    return false;
+    bool ignores = false;
+    rect.Owner().VisitComponents([&](Component& component) {
+        auto* element = dynamic_cast<LayoutElement*>(&component);
+        ignores = element != nullptr && element->IsActiveAndEnabled() && element->IgnoreLayout();
+        return !ignores;
+    });
+    return ignores;
 }
 
 }  // namespace Engine::UI

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ScratchVector.h"
 #include "engine/ui/LayoutSizes.h"
 
 namespace Engine::UI {
@@ -83,7 +84,11 @@ void LinearLayoutGroup::PlaceAlong(RectAxis axis)
     const float size = RectSize()[i];
     const float alignment = AlignmentOnAxis(axis);
     const bool control = m_childControl[i];
-    std::vector<UiRect*> children = RectChildren();
+    // Placing children runs their listeners, which may rebuild this group's child list: the
+    // pass walks a copy, in a buffer reused from pass to pass.
+    ScratchVector<UiRect*> scratch;
+    std::vector<UiRect*>& children = *scratch;
+    children = RectChildren();
     if (m_reverseArrangement) {
         std::reverse(children.begin(), children.end());
     }

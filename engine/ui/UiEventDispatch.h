@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchVector.h"
 
 namespace Engine::UI {
 
@@ -20,12 +21,12 @@ public:
     template <typename Receiver>
     static bool Receives(const SceneObject& object)
     {
-        for (Component* component : object.Components()) {
-            if (IsLiveReceiver<Receiver>(component)) {
-                return true;
-            }
-        }
-        return false;
+        bool receives = false;
+        object.VisitComponents([&](Component& component) {
+            receives = IsLiveReceiver<Receiver>(&component);
+            return !receives;
+        });
+        return receives;
     }
 
     // The object itself or its nearest ancestor with a live receiver; null when there is none.
@@ -48,14 +49,15 @@ public:
         if (target == nullptr || !target->ActiveInHierarchy()) {
             return false;
         }
-        std::vector<ObjectRef<Component>> receivers;
-        for (Component* component : target->Components()) {
-            if (IsLiveReceiver<Receiver>(component)) {
-                receivers.emplace_back(component);
+        // Receivers run game code, so they are called from a copy, in a buffer reused per event.
+        ScratchVector<ObjectRef<Component>> receivers;
+        target->VisitComponents([&](Component& component) {
+            if (IsLiveReceiver<Receiver>(&component)) {
+                receivers->emplace_back(&component);
             }
-        }
+        });
         bool sent = false;
-        for (const ObjectRef<Component>& reference : receivers) {
+        for (const ObjectRef<Component>& reference : *receivers) {
             Component* component = reference.Get();
             if (component != nullptr && IsLiveReceiver<Receiver>(component)) {
                 (dynamic_cast<Receiver*>(component)->*handler)(event);

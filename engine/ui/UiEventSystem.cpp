@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ConsoleLog.h"
+#include "engine/core/ScratchVector.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiEventDispatch.h"
 #include "engine/ui/UiEventReceivers.h"
@@ -138,8 +139,11 @@ void UiEventSystem::ProcessFromStage()
 
 void UiEventSystem::ProcessInput()
 {
-    // Receivers may inject more input; that waits for the next frame.
-    const std::vector<InputItem> items = std::exchange(m_queue, {});
+    // Receivers may inject more input; that waits for the next frame. The queue trades buffers
+    // with the batch, so neither is given back to the heap.
+    ScratchVector<InputItem> batch;
+    std::vector<InputItem>& items = *batch;
+    items.swap(m_queue);
     for (const InputItem& item : items) {
         switch (item.kind) {
         case InputKind::Position:
@@ -213,18 +217,18 @@ void UiEventSystem::UpdateHover(PointerEvent& data, SceneObject* newEnter)
         return;
     }
     // Leave every hovered object that is not an ancestor of (or) the new one, deepest first.
-    std::vector<ObjectRef<SceneObject>> stillHovered;
-    std::vector<ObjectRef<SceneObject>> leaving;
+    ScratchVector<ObjectRef<SceneObject>> stillHovered;
+    ScratchVector<ObjectRef<SceneObject>> leaving;
     for (const ObjectRef<SceneObject>& hovered : m_hovered) {
         SceneObject* object = hovered.Get();
         if (object == nullptr) {
             continue;
         }
         const bool kept = newEnter != nullptr && (object == newEnter || newEnter->IsChildOf(*object));
-        (kept ? stillHovered : leaving).push_back(hovered);
+        (kept ? *stillHovered : *leaving).push_back(hovered);
     }
-    m_hovered = stillHovered;
-    for (const ObjectRef<SceneObject>& object : leaving) {
+    m_hovered = *stillHovered;
+    for (const ObjectRef<SceneObject>& object : *leaving) {
         UiEventDispatch::Send(object.Get(), data, &PointerExitReceiver::OnPointerExited);
     }
     data.pointerEnter = newEnter;
@@ -233,21 +237,20 @@ void UiEventSystem::UpdateHover(PointerEvent& data, SceneObject* newEnter)
         return;
     }
     // Enter the new object's chain up to the first object already hovered, outermost first.
-    std::vector<SceneObject*> entering;
+    ScratchVector<ObjectRef<SceneObject>> entering;
     for (SceneObject* object = newEnter; object != nullptr; object = object->Parent()) {
         const bool hovered = std::any_of(m_hovered.begin(), m_hovered.end(),
                                          [object](const ObjectRef<SceneObject>& item) { return item.Get() == object; });
         if (hovered) {
             break;
         }
-        entering.push_back(object);
+        entering->emplace_back(object);
     }
-    std::reverse(entering.begin(), entering.end());
-    for (SceneObject* object : entering) {
-        m_hovered.emplace_back(object);
+    std::reverse(entering->begin(), entering->end());
+    for (const ObjectRef<SceneObject>& object : *entering) {
+        m_hovered.push_back(object);
     }
-    std::vector<ObjectRef<SceneObject>> enteringRefs(entering.begin(), entering.end());
-    for (const ObjectRef<SceneObject>& object : enteringRefs) {
+    for (const ObjectRef<SceneObject>& object : *entering) {
         UiEventDispatch::Send(object.Get(), data, &PointerEnterReceiver::OnPointerEntered);
     }
 }

@@ -27,22 +27,23 @@ void Visit(SceneObject& object, const glm::vec2& screenPosition, Best& best)
     if (!object.ActiveInHierarchy()) {
         return;
     }
-    for (Component* component : object.Components()) {
-        const auto* target = dynamic_cast<const UiRaycastTarget*>(component);
-        if (target == nullptr || !TargetLive(component, *target)) {
-            continue;
+    // Hit tests only read, so the lists are walked in place.
+    object.VisitComponents([&](Component& component) {
+        const auto* target = dynamic_cast<const UiRaycastTarget*>(&component);
+        if (target == nullptr || !TargetLive(&component, *target)) {
+            return;
         }
         const int order = target->RaycastSortOrder();
         if (best.target != nullptr && order < best.order) {
-            continue;
+            return;
         }
         if (UiRectPoints::RectangleContainsScreenPoint(target->RaycastRect(), target->RaycastLocalRect(),
                                                        screenPosition, target->RaycastCamera())) {
             best = Best{target, &object, order};
         }
-    }
-    for (SceneObject* child : object.Children()) {
-        Visit(*child, screenPosition, best);
+    });
+    for (std::size_t index = 0; index < object.ChildCount(); ++index) {
+        Visit(*object.Child(index), screenPosition, best);
     }
 }
 
@@ -51,9 +52,10 @@ void Visit(SceneObject& object, const glm::vec2& screenPosition, Best& best)
 std::optional<UiRaycastHit> UiRaycaster::Raycast(const glm::vec2& screenPosition)
 {
     Best best;
-    for (Scene* scene : PlayerLoop::Instance().Scenes().LoadedScenes()) {
-        for (SceneObject* root : scene->RootObjects()) {
-            Visit(*root, screenPosition, best);
+    SceneManager& scenes = PlayerLoop::Instance().Scenes();
+    for (Scene* scene : {&scenes.ActiveScene(), &scenes.SurvivorScene()}) {
+        for (std::size_t index = 0; index < scene->RootCount(); ++index) {
+            Visit(*scene->Root(index), screenPosition, best);
         }
     }
     if (best.target == nullptr) {

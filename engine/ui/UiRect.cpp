@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ConsoleLog.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchVector.h"
 
 namespace Engine::UI {
 
@@ -112,7 +113,9 @@ void UiRect::CollectSubtree(std::vector<Saved>& out)
 template <typename F>
 void UiRect::Change(F&& change)
 {
-    std::vector<Saved> saved;
+    // Rectangles change many times a frame while content moves: the buffer is reused.
+    ScratchVector<Saved> scratch;
+    std::vector<Saved>& saved = *scratch;
     CollectSubtree(saved);
     change(saved);
     // Parents come before their children in `saved`, but placement reads only the parent's
@@ -132,7 +135,10 @@ void UiRect::NotifyDimensionsChanged()
     if (!IsAttached()) {
         return;
     }
-    for (Component* component : Owner().Components()) {
+    // Listeners may add or destroy components: they are called from a copy.
+    ScratchVector<Component*> components;
+    Owner().CopyComponents(*components);
+    for (Component* component : *components) {
         auto* listener = dynamic_cast<UiRectListener*>(component);
         auto* behaviour = dynamic_cast<Behaviour*>(component);
         if (listener != nullptr && behaviour != nullptr && behaviour->IsActiveAndEnabled()) {

@@ -263,3 +263,40 @@ TEST(ApplicationTest, ValuesAndPlatform)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerLoopTest, HandlersChangedWhileTheirStageRunsChangeAfterIt)
+{
+    Strings calls;
+    Delegate<> late(&calls, [&calls] { calls.push_back("late"); });
+    Delegate<> second(&m_loop, [&calls] { calls.push_back("second"); });
+    Delegate<> first(&calls, [&] {
+        calls.push_back("first");
+        m_loop.RemoveStageHandler(FrameStage::Drawing, second);
+        m_loop.AddStageHandler(FrameStage::Drawing, late);
+    });
+    m_loop.AddStageHandler(FrameStage::Drawing, first);
+    m_loop.AddStageHandler(FrameStage::Drawing, second);
+    m_loop.RunFrame();
+    EXPECT_EQ(calls, (Strings{"first", "second"})) << "the stage runs the handlers it began with";
+    m_loop.RemoveStageHandler(FrameStage::Drawing, first);
+    calls.clear();
+    m_loop.RunFrame();
+    EXPECT_EQ(calls, (Strings{"late"}));
+}
+
+TEST_F(PlayerLoopTest, AHandlerMayRemoveItselfWhileItRuns)
+{
+    int calls = 0;
+    Delegate<> self;
+    self = Delegate<>(&calls, [&] {
+        ++calls;
+        m_loop.RemoveStageHandler(FrameStage::Update, self);
+    });
+    m_loop.AddStageHandler(FrameStage::Update, self);
+    m_loop.RunFrames(3);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/ScratchVector.h"
 #include "support/Probe.h"
 
 namespace {
@@ -255,6 +256,53 @@ TEST_F(SceneObjectTest, ChildrenAddedDuringDestructionGoWithTheirParent)
     object.DestroyImmediate();
     EXPECT_FALSE(added);
     EXPECT_EQ(Steps(), (Strings{"a.OnCreate", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneObjectTest, ComponentWalksWithoutACopyOfTheList)
+{
+    SceneObject& root = SceneObject::Create("Root");
+    Probe& first = root.AddComponent<Probe>("first", false);
+    Probe& second = root.AddComponent<Probe>("second", false);
+    Probe& third = root.AddComponent<Probe>("third", false);
+    second.DestroyImmediate();
+
+    std::vector<Engine::Component*> visited;
+    root.VisitComponents([&](Engine::Component& component) { visited.push_back(&component); });
+    EXPECT_EQ(visited, (std::vector<Engine::Component*>{&root.GetTransform(), &first, &third}));
+
+    visited.clear();
+    root.VisitComponents([&](Engine::Component& component) {
+        visited.push_back(&component);
+        return &component != &first;
+    });
+    EXPECT_EQ(visited, (std::vector<Engine::Component*>{&root.GetTransform(), &first})) << "false ends the walk";
+
+    Engine::ScratchVector<Engine::Component*> copy;
+    copy->push_back(nullptr);
+    root.CopyComponents(*copy);
+    EXPECT_EQ(*copy, (std::vector<Engine::Component*>{nullptr, &root.GetTransform(), &first, &third}))
+        << "appended, as Components() lists them";
+    EXPECT_EQ(root.Components(), (std::vector<Engine::Component*>{&root.GetTransform(), &first, &third}));
+}
+
+TEST_F(SceneObjectTest, ScratchVectorsAreEmptyAndNestedOnesAreTheirOwn)
+{
+    {
+        Engine::ScratchVector<int> outer;
+        outer->assign({1, 2, 3});
+        Engine::ScratchVector<int> inner;
+        EXPECT_NE(&*inner, &*outer);
+        EXPECT_TRUE(inner->empty());
+        inner->push_back(4);
+        EXPECT_EQ(*outer, (std::vector<int>{1, 2, 3}));
+    }
+    Engine::ScratchVector<int> again;
+    EXPECT_TRUE(again->empty()) << "a buffer comes back cleared";
+    EXPECT_GE(again->capacity(), 1u) << "and keeps its capacity";
 }
 
 }  // namespace
