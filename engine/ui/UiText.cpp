@@ -227,14 +227,12 @@ std::u32string UiText::VisibleText() const
     if (!m_richText) {
         return decoded;
     }
+    // The characters the styled walk keeps, so what is shown and what is laid out never differ.
+    const std::vector<StyledChar> styled = Style(decoded, true, m_fontSize, Color());
     std::u32string visible;
-    visible.reserve(decoded.size());
-    for (std::size_t i = 0; i < decoded.size();) {
-        if (const std::size_t tag = TagLength(decoded, i); tag > 0) {
-            i += tag;
-            continue;
-        }
-        visible.push_back(decoded[i++]);
+    visible.reserve(styled.size());
+    for (const StyledChar& shown : styled) {
+        visible.push_back(shown.character);
     }
     return visible;
 }
